@@ -1,0 +1,53 @@
+#pragma once
+// Hydraulics of the one trapezoidal section of the channel: bottom width B,
+// side slope Z (horizontal per vertical). Z = 0 is a rectangle, B = 0 a triangle.
+// Every operation takes single-precision data and returns the unrounded double.
+
+namespace canal {
+
+/// Flow area A (m2) at depth h: (Z h + B) h.
+double sectionArea(float B, float Z, float h);
+
+/// Free-surface width (m) at depth h: (Z h) 2 + B.
+double topWidth(float B, float Z, float h);
+
+/// Wetted perimeter P (m) at depth h: (h sqrt(Z^2 + 1)) 2 + B.
+double wettedPerimeter(float B, float Z, float h);
+
+/// Hydraulic radius R = area / perimeter (m), of the values the caller goes on with.
+double hydraulicRadius(double area, double perimeter);
+
+/// Hydraulic depth D = A / top width (m) at depth h.
+double hydraulicDepth(float B, float Z, float h);
+
+/// Manning's normal velocity at depth h with its storage points: the area
+/// and the velocity stored, the perimeter and the radius unrounded.
+struct NormalVelocity {
+    float A;   // m2, stored area
+    double P;  // m, unrounded perimeter
+    double R;  // m, unrounded radius (stored area / unrounded perimeter)
+    float V;   // m/s, stored velocity
+};
+NormalVelocity normalVelocity(float B, float Z, float Jf, float n, float h);
+
+/// Gravity-wave celerity (m/s) at depth h: sqrt((A / top width) g).
+double waveCelerity(float B, float Z, float h, float g);
+
+/// The uniform flow at the normal depth, each value stored.
+struct UniformFlow {
+    float So;  // m2, area
+    float Po;  // m, perimeter
+    float Ro;  // m, hydraulic radius
+    float Uo;  // m/s, Manning velocity
+    float Qo;  // m3/s, discharge Uo So
+};
+UniformFlow computeUniformFlow(float B, float Z, float Jf, float n, float hn);
+
+/// The celerity of the uniform flow and the Courant limit of the time step, each stored.
+struct TimeStepLimit {
+    float Co;     // m/s
+    float DTMAX;  // s, DX / (Co + |Uo|)
+};
+TimeStepLimit computeTimeStepLimit(float B, float Z, float hn, float g, float Uo, float DX);
+
+}  // namespace canal

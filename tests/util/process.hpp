@@ -1,0 +1,77 @@
+#pragma once
+// Test helpers: child processes with piped standard streams, a child on a
+// pseudo-terminal, and temporary working folders.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace canal::test {
+
+/// How a child ended and what it wrote.
+struct ChildResult {
+    int exitStatus = -1;  // exit status, or -1 when ended by a signal
+    int signal = 0;       // the signal that ended it, or 0
+    std::string out;      // standard output
+    std::string err;      // standard error
+};
+
+/// Runs `body` in a forked child whose standard input is `input` (a pipe that
+/// closes after it) and whose standard output and error are captured. The
+/// child runs in `cwd` when given and exits 0 if `body` returns.
+ChildResult runInChild(const std::function<void()>& body, const std::string& input = {},
+                       const std::string& cwd = {});
+
+/// Runs an executable with arguments (argv[0] included) the same way.
+ChildResult runExecutable(const std::vector<std::string>& argv, const std::string& input = {},
+                          const std::string& cwd = {});
+
+/// A child on a pseudo-terminal: standard input, output and error are the
+/// terminal. Output processing and echo are off unless `echo` is set, so what
+/// is read back is exactly what the child wrote.
+class PtyChild {
+public:
+    PtyChild(const std::vector<std::string>& argv, const std::string& cwd = {}, bool echo = false);
+    PtyChild(const std::function<void()>& body, const std::string& cwd = {}, bool echo = false);
+    ~PtyChild();
+    PtyChild(const PtyChild&) = delete;
+    PtyChild& operator=(const PtyChild&) = delete;
+
+    /// Types text at the terminal.
+    void type(const std::string& text);
+    /// Reads what the child wrote until `text` appears (or `seconds` pass);
+    /// returns everything read so far by this call.
+    std::string readUntil(const std::string& text, double seconds = 10.0);
+    /// Reads until the child closes the terminal, then waits for it.
+    ChildResult finish(double seconds = 30.0);
+    /// Everything the child wrote so far.
+    const std::string& transcript() const { return transcript_; }
+
+private:
+    void start(const std::function<void()>& body, const std::string& cwd, bool echo);
+    bool readSome(double seconds);
+    int master_ = -1;
+    int pid_ = -1;
+    std::string transcript_;
+    std::size_t consumed_ = 0;
+};
+
+/// A fresh temporary folder, removed with its content at the end of the scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+/// Whole content of a file ("" when it cannot be read); `exists` tells which.
+std::string readFile(const std::string& path, bool* exists = nullptr);
+void writeFile(const std::string& path, const std::string& content);
+
+}  // namespace canal::test

@@ -1,0 +1,57 @@
+#pragma once
+// Output channels: the console and the two files (dialogue log, results file).
+// Only textio/ touches file descriptors; everything above speaks in records.
+
+#include <cstdint>
+#include <sys/types.h>
+
+namespace canal {
+
+inline constexpr char lineEnd[] = "\r\n";  // CR LF on every channel, untranslated
+inline constexpr int blockSize = 1024;     // file output block
+inline constexpr int maxNameLength = 259;
+
+enum class ChannelKind : std::uint8_t { Console, File };
+
+struct OutputChannel {
+    ChannelKind kind = ChannelKind::File;
+    int fd = -1;        // descriptor the bytes go to
+    bool isOpen = false;
+
+    // Console state.
+    bool lineOpen = false;    // a line has been started on the screen and not ended
+    bool continuing = false;  // the last record was a prompt record, no answer read since
+
+    // File state.
+    char name[maxNameLength + 1] = {};  // name as opened, for failure reports
+    bool ownsDescriptor = false;        // false for devices connected to stdout/stderr
+    bool cutAtFirstWrite = false;       // an existing file loses its content at the first block
+    bool writingBegun = false;
+    dev_t device = 0;                   // identity of the open file, for the same-file test
+    ino_t inode = 0;
+    bool hasIdentity = false;
+    int fill = 0;                       // bytes held in block
+    char block[blockSize];
+};
+
+/// The console output channel (standard output), created by startTextIo.
+OutputChannel& consoleChannel();
+
+/// True when standard input and standard output are both terminals; fixed at start.
+bool isInteractive();
+
+/// Sets the interactive flag; startTextIo decides it once, tests may set it.
+void setInteractive(bool interactive);
+
+/// Writes n bytes to the console at once. A refusal ends the run with the
+/// failure report (WRITE, CON).
+void writeConsoleBytes(OutputChannel& console, const char* bytes, int n);
+
+/// Appends n bytes to a file channel's block, writing the block each time it is full.
+void appendToBlock(OutputChannel& file, const char* bytes, int n);
+
+/// Writes the filled part of the block to the file and empties it. A refusal
+/// ends the run with the failure report (WRITE and the channel's name).
+void writeBlock(OutputChannel& file);
+
+}  // namespace canal

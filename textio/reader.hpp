@@ -1,0 +1,53 @@
+#pragma once
+// Free-form reading of answers typed at the console.
+
+#include <cstdint>
+#include <span>
+
+namespace canal {
+
+/// 0 success, -1 end of input, a positive code for a malformed answer.
+using ReadStatus = std::int32_t;
+
+inline constexpr ReadStatus readSucceeded = 0;
+inline constexpr ReadStatus endOfInput = -1;
+inline constexpr ReadStatus integerOutOfRange = 6100;
+inline constexpr ReadStatus notAnInteger = 6101;
+inline constexpr ReadStatus realBeyondDouble = 6102;
+inline constexpr ReadStatus notAReal = 6103;
+inline constexpr ReadStatus realBeyondSingle = 6104;
+inline constexpr ReadStatus secondRadixMark = 6302;
+inline constexpr ReadStatus radixOutOfRange = 6303;
+inline constexpr ReadStatus lineTooLong = 6407;
+inline constexpr ReadStatus inputUnreadable = 6500;
+inline constexpr ReadStatus endOfInputNumber = 6501;  // number of the failure report
+inline constexpr ReadStatus repeatCountZero = 6502;
+inline constexpr ReadStatus repeatInsideRepeat = 6503;
+inline constexpr ReadStatus quotedForNumber = 6504;
+
+/// Makes the console input read from `fd` (standard input at start-up) and
+/// forgets anything buffered. Tests use it to read from a pipe.
+void attachConsoleInput(int fd);
+
+/// Reads one real. Returns the status; `value` changes only on success with a value.
+ReadStatus readReal(float& value);
+
+/// Reads one integer. Returns the status; `value` changes only on success with a value.
+ReadStatus readInteger(std::int32_t& value);
+
+/// Reads values.size() integers in one answer. Values stored before a
+/// malformed item keep their new contents.
+ReadStatus readIntegers(std::span<std::int32_t> values);
+
+/// Reads one line into a blank-padded buffer. End of input or a read failure
+/// ends the run with the failure report (READ, CON).
+void readText(std::span<char> buffer);
+
+/// Reads one line and throws it away. Failures end the run as for readText.
+void waitForEnter();
+
+/// Reads one line of at most capacity bytes (without its line end) for a file
+/// name asked for on standard output. Returns its length, or -1 at end of input.
+int readNameLine(std::span<char> buffer);
+
+}  // namespace canal
