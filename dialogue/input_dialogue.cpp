@@ -1,0 +1,127 @@
+#include "dialogue/input_dialogue.hpp"
+
+#include <initializer_list>
+
+#include "dialogue/catalogue.hpp"
+#include "solver/section.hpp"
+#include "textio/failure.hpp"
+#include "textio/files.hpp"
+#include "textio/reader.hpp"
+#include "textio/records.hpp"
+
+namespace canal {
+namespace {
+
+// The dialogue log belongs to the dialogue alone.
+OutputChannel dialogueLog;
+
+// Every message goes to the console first, then identically to the log.
+void show(RecordLayout message, std::initializer_list<FieldValue> values = {}) {
+    std::span<const FieldValue> fields(values.begin(), values.size());
+    writeRecords(consoleChannel(), message, fields);
+    writeRecords(dialogueLog, message, fields);
+}
+
+// A failed read asks again, but input that has run out would be asked forever:
+// end of input ends the run.
+bool readFailed(ReadStatus status) {
+    if (status == endOfInput) reportReadFailure(endOfInputNumber);
+    return status != readSucceeded;
+}
+
+// Asks with the question, again and again until the answer reads.
+void ask(RecordLayout question, float& field) {
+    do show(question);
+    while (readFailed(readReal(field)));
+}
+
+void ask(RecordLayout question, std::int32_t& field) {
+    do show(question);
+    while (readFailed(readInteger(field)));
+}
+
+bool isValidStation(std::int32_t station, std::int32_t NN) { return station >= 1 && station <= NN; }
+
+}  // namespace
+
+void runInputDialogue(RunState& state, OutputChannel& results) {
+    namespace msg = catalogue;
+
+    openOrCreate(dialogueLog, "DIALOG.DAT");
+    for (int i = 0; i < 2; ++i) {
+        writeFreeForm(consoleChannel());
+        writeFreeForm(dialogueLog);
+    }
+    show(msg::title);
+    show(msg::channel);
+
+    ask(msg::questionB, state.B);
+    ask(msg::questionZ, state.Z);
+    ask(msg::questionJf, state.Jf);
+    ask(msg::questionN, state.n);
+    ask(msg::questionHn, state.hn);
+    ask(msg::questionLT, state.LT);
+
+    const UniformFlow uniform = computeUniformFlow(state.B, state.Z, state.Jf, state.n, state.hn);
+    state.Uo = uniform.Uo;
+    state.Qo = uniform.Qo;
+    show(msg::discharge, {value(state.Qo)});
+
+    show(msg::hydrograph);
+    ask(msg::questionTASC, state.TASC);
+    ask(msg::questionQMAX, state.QMAX);
+    ask(msg::questionTDEP, state.TDEP);
+
+    const float TEND = stored(double(state.TDEP) + double(state.TASC));
+    show(msg::hydrographEnd, {value(TEND)});
+
+    // The space step: MAXDIV reaches unless the user chooses the number.
+    state.NDIV = MAXDIV;
+    state.NN = NNMAX;
+    state.DX = stored(double(state.LT) / double(MAXDIV));
+    for (;;) {
+        show(msg::spaceStep, {value(state.LT), value(MAXDIV), value(state.DX)});
+        char answer[1];
+        readText(answer);
+        if (answer[0] != 'N' && answer[0] != 'n') break;
+        ask(msg::questionNDIV, state.NDIV);
+        if (state.NDIV < 1 || state.NDIV > MAXDIV) continue;
+        state.DX = stored(double(state.LT) / double(state.NDIV));
+        state.NN = state.NDIV + 1;
+        show(msg::spaceStepResult, {value(state.DX), value(state.NN)});
+        break;
+    }
+
+    const TimeStepLimit limit =
+        computeTimeStepLimit(state.B, state.Z, state.hn, g, state.Uo, state.DX);
+    state.Co = limit.Co;
+    const float DTMAX = limit.DTMAX;
+    state.DT = DTMAX;
+    do {
+        show(msg::timeStep, {value(state.Qo), value(state.Uo), value(state.Co), value(DTMAX)});
+        ask(msg::questionDT, state.DT);
+    } while (!(state.DT > 0.0f) || state.DT > DTMAX);
+
+    do ask(msg::questionTMAX, state.TMAX);
+    while (!(state.TMAX >= state.DT));
+
+    for (;;) {
+        show(msg::stations, {value(state.NN)});
+        if (readFailed(readIntegers(state.STATION))) continue;
+        if (isValidStation(state.STATION[0], state.NN) && isValidStation(state.STATION[1], state.NN) &&
+            isValidStation(state.STATION[2], state.NN)) break;
+    }
+
+    // FREQ equal to the unrounded quotient is accepted.
+    const double stepsInRun = double(state.TMAX) / double(state.DT);
+    do ask(msg::questionFREQ, state.FREQ);
+    while (state.FREQ < 1 || double(state.FREQ) > stepsInRun);
+
+    // Any failure to create the file, an existing one included, asks for another name.
+    do {
+        show(msg::questionResultsFile);
+        readText(state.resultsFileName);
+    } while (createNew(results, std::string_view(state.resultsFileName, sizeof state.resultsFileName)) != 0);
+}
+
+}  // namespace canal

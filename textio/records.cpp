@@ -1,0 +1,144 @@
+#include "textio/records.hpp"
+
+#include <cassert>
+
+#include "textio/fields.hpp"
+
+namespace canal {
+namespace {
+
+// A record being built: at most maxRecordLength characters.
+struct RecordBuffer {
+    char text[maxRecordLength];
+    int length = 0;
+
+    void append(std::string_view s) {
+        assert(length + static_cast<int>(s.size()) <= maxRecordLength);
+        for (char c : s) {
+            if (length < maxRecordLength) text[length++] = c;
+        }
+    }
+    void appendBlanks(int count) {
+        assert(length + count <= maxRecordLength);
+        for (int i = 0; i < count && length < maxRecordLength; ++i) text[length++] = ' ';
+    }
+    std::string_view view() const { return {text, static_cast<std::size_t>(length)}; }
+};
+
+struct Cutter {
+    OutputChannel& channel;
+    std::span<const FieldValue> values;
+    std::size_t nextValue = 0;
+    RecordBuffer record;
+
+    const FieldValue& take() {
+        assert(nextValue < values.size() && "a field without a value");
+        return values[nextValue++];
+    }
+
+    // Appends the items [first, last) to the current record, expanding repeat groups.
+    void run(RecordLayout items) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Item& item = items[i];
+            switch (item.kind) {
+                case ItemKind::Text: record.append(item.text); break;
+                case ItemKind::Blanks: record.appendBlanks(item.a); break;
+                case ItemKind::FixedField: {
+                    const FieldValue& v = take();
+                    assert(v.kind == FieldValue::Kind::Real);
+                    record.append(editFixed(v.real, item.a, item.b).view());
+                    break;
+                }
+                case ItemKind::IntegerField: {
+                    const FieldValue& v = take();
+                    assert(v.kind == FieldValue::Kind::Integer);
+                    record.append(editInteger(v.integer, item.a).view());
+                    break;
+                }
+                case ItemKind::TextField: {
+                    const FieldValue& v = take();
+                    assert(v.kind == FieldValue::Kind::Text);
+                    record.append(v.text);
+                    break;
+                }
+                case ItemKind::EndOfRecord:
+                    emitRecord(channel, record.view(), false);
+                    record.length = 0;
+                    break;
+                case ItemKind::RepeatGroup: {
+                    RecordLayout group = items.subspan(i + 1, static_cast<std::size_t>(item.b));
+                    for (int k = 0; k < item.a; ++k) run(group);
+                    i += static_cast<std::size_t>(item.b);
+                    break;
+                }
+                case ItemKind::PromptEnd:
+                    assert(&item == &items.back() && "prompt end is the last item");
+                    break;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+void writeRecords(OutputChannel& channel, RecordLayout layout, std::span<const FieldValue> values) {
+    Cutter cutter{channel, values};
+    cutter.run(layout);
+    bool prompt = !layout.empty() && layout.back().kind == ItemKind::PromptEnd;
+    emitRecord(channel, cutter.record.view(), prompt);
+}
+
+void writeFreeForm(OutputChannel& channel, std::string_view text) {
+    RecordBuffer record;
+    record.append(" ");
+    record.append(text);
+    emitRecord(channel, record.view(), false);
+}
+
+void emitRecord(OutputChannel& channel, std::string_view record, bool prompt) {
+    if (channel.kind == ChannelKind::File) {
+        appendToBlock(channel, record.data(), static_cast<int>(record.size()));
+        if (!prompt) appendToBlock(channel, lineEnd, 2);
+        return;
+    }
+    // The console: one write per record, so that a question is on the screen before its answer.
+    char bytes[maxRecordLength + 2];
+    int n = 0;
+    if (record.empty()) record = " ";  // an empty record counts as a single blank
+    if (channel.continuing) {
+        // After a prompt record that no answer has followed, the record continues the
+        // line, its first character included.
+        for (char c : record) bytes[n++] = c;
+    } else {
+        // The first character is the line-advance control: a new line, not shown.
+        if (channel.lineOpen) {
+            bytes[n++] = '\r';
+            bytes[n++] = '\n';
+        }
+        for (char c : record.substr(1)) bytes[n++] = c;
+    }
+    if (n > 0) writeConsoleBytes(channel, bytes, n);
+    channel.lineOpen = true;
+    channel.continuing = prompt;
+}
+
+void beforeAnswer() {
+    OutputChannel& console = consoleChannel();
+    if (!isInteractive()) return;
+    if (console.lineOpen && !console.continuing) writeConsoleBytes(console, lineEnd, 2);
+    console.continuing = false;
+}
+
+void afterAnswer() {
+    if (isInteractive()) consoleChannel().lineOpen = false;
+}
+
+void endOpenLine() {
+    OutputChannel& console = consoleChannel();
+    if (console.lineOpen) {
+        writeConsoleBytes(console, lineEnd, 2);
+        console.lineOpen = false;
+    }
+}
+
+}  // namespace canal
