@@ -29,10 +29,15 @@ struct OutputChannel {
     bool writingBegun = false;
     dev_t device = 0;                   // identity of the open file, for the same-file test
     ino_t inode = 0;
-    bool hasIdentity = false;
+    bool hasIdentity = false;           // a regular file opened by name (not a device)
+    // Read by the interrupt handlers: fill drops to 0 before blockStart moves on.
     int fill = 0;                       // bytes held in block
+    off_t blockStart = 0;               // file offset where block[0] goes
     char block[blockSize];
 };
+
+/// Most channels open at once: the console is not counted; a run opens two.
+inline constexpr int maxOpenChannels = 8;
 
 /// The console output channel (standard output), created by startTextIo.
 OutputChannel& consoleChannel();
@@ -43,6 +48,10 @@ bool isInteractive();
 /// Sets the interactive flag; startTextIo decides it once, tests may set it.
 void setInteractive(bool interactive);
 
+/// Writes all n bytes to fd, retrying after interruptions. Returns 0, or the
+/// errno of the refusal. Async-signal-safe.
+int writeFully(int fd, const char* bytes, int n);
+
 /// Writes n bytes to the console at once. A refusal ends the run with the
 /// failure report (WRITE, CON).
 void writeConsoleBytes(OutputChannel& console, const char* bytes, int n);
@@ -51,7 +60,18 @@ void writeConsoleBytes(OutputChannel& console, const char* bytes, int n);
 void appendToBlock(OutputChannel& file, const char* bytes, int n);
 
 /// Writes the filled part of the block to the file and empties it. A refusal
-/// ends the run with the failure report (WRITE and the channel's name).
+/// drops the block and ends the run with the failure report (WRITE and the
+/// channel's name; CLOSE during the end-of-run processing).
 void writeBlock(OutputChannel& file);
+
+/// Adds an open file channel at the end of the channel table. Returns false
+/// when the table is full.
+bool addToChannelTable(OutputChannel& file);
+
+/// Number of file channels opened so far; the table keeps them in opening order.
+int channelTableSize();
+
+/// The file channel opened in position i (0-based) of the table.
+OutputChannel& channelTableEntry(int i);
 
 }  // namespace canal
