@@ -46,8 +46,10 @@ void readText(std::span<char> buffer);
 /// Reads one line and throws it away. Failures end the run as for readText.
 void waitForEnter();
 
-/// Reads one line of at most capacity bytes (without its line end) for a file
-/// name asked for on standard output. Returns its length, or -1 at end of input.
+/// Reads one line for a file name asked for on standard output: at most
+/// buffer.size() characters are kept, without the line end; the rest of the
+/// line is dropped. Returns the length kept, or -1 at end of input; a read
+/// failure ends the run as for readText.
 int readNameLine(std::span<char> buffer);
 
 }  // namespace canal

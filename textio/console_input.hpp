@@ -1,0 +1,31 @@
+#pragma once
+// The console input: standard input taken in requests of one console line
+// (132 bytes), and the read position in what the last request delivered.
+
+#include <cstdint>
+
+namespace canal {
+
+/// What stands at the read position of the console input.
+enum class InputMark : std::uint8_t {
+    Character,   // an ordinary character
+    LineEnd,     // LF, or CR LF
+    End,         // end of input (nothing, or a request ending in Ctrl+Z and a line end)
+    Unreadable,  // the request failed
+    TooLong,     // interactive mode: a terminal line that does not fit in one request
+};
+
+/// Shows the character or line end at the read position without consuming
+/// it, making one new request when everything held has been consumed. End,
+/// Unreadable and TooLong leave nothing held, and the next call asks again.
+/// `longLines` lets a terminal line longer than one request go on in the next
+/// one instead of giving TooLong.
+InputMark peekInput(char& c, bool longLines = false);
+
+/// Consumes what peekInput last showed (both bytes of a CR LF).
+void advanceInput();
+
+/// Forgets whatever is held: in interactive mode, the rest of the typed line.
+void dropInput();
+
+}  // namespace canal
