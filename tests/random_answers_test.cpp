@@ -96,7 +96,8 @@ TEST(RandomAnswers, EveryRunEndsCleanly) {
         std::string script;
         for (const auto& pool : pools) {
             while (random() % 8 == 0) script += garbage[random() % garbage.size()] + "\n";
-            script += pool[random() % pool.size()] + "\n";
+            // Half the answers are the first, good one, so that many runs get far.
+            script += (random() % 2 ? pool[0] : pool[random() % pool.size()]) + "\n";
         }
         // Some scripts get extra answers to go on with after rejections.
         int extra = static_cast<int>(random() % 12);
@@ -118,13 +119,14 @@ TEST(RandomAnswers, EveryRunEndsCleanly) {
             ++reports;
             ASSERT_TRUE(std::regex_match(result.err, report)) << result.err;
         }
+        // Besides the log, at most the one results file, under a name the script typed.
         auto names = entries(dir.path());
         names.erase("DIALOG.DAT");
-        names.erase("out.txt");
-        ASSERT_TRUE(names.empty()) << *names.begin();
-        bool exists = false;
-        std::string results = readFile(dir.file("out.txt"), &exists);
-        if (exists) ASSERT_TRUE(wellFormed(results));
+        ASSERT_LE(names.size(), 1u);
+        for (const auto& name : names) {
+            ASSERT_NE(script.find(name + "\n"), std::string::npos) << name;
+            ASSERT_TRUE(wellFormed(readFile(dir.file(name)))) << name;
+        }
     }
     // Both endings occur: the generator reaches the end of the dialogue.
     EXPECT_GT(stops, kRuns / 20);

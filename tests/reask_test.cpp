@@ -58,11 +58,11 @@ const std::string stations = " ESCREVA OS NUMEROS DE 3 ESTACOES EM FORMATO LIVRE
 const std::string result = " LA VALEUR DE DX EST DONC,";
 
 // The answers with the space step answered by `space` and 100 reaches kept or
-// chosen: DX = 1 m, DTMAX about 0.26 s.
+// chosen: DX = 1 m, DTMAX about 0.26 s, interior nodes stable up to a quarter of it.
 std::vector<std::string> withHundredReaches(std::vector<std::string> space) {
     std::vector<std::string> out(base.begin(), base.begin() + kSpace);
     out.insert(out.end(), space.begin(), space.end());
-    for (const char* rest : {"0.2", "0.4", "1 3 101", "1", "out.txt"}) out.push_back(rest);
+    for (const char* rest : {"0.05", "0.1", "1 3 101", "1", "out.txt"}) out.push_back(rest);
     return out;
 }
 
@@ -83,7 +83,8 @@ TEST(Dialogue, AsksAgainWhereEachRejectionLeads) {
          {{qB, 1}, {spaceStep, 1}, {qNDIV, 1}, {result, 1}, {timeStep, 1}, {qTMAX, 1}, {stations, 1}, {qFREQ, 1}, {qFile, 1}}},
         // A prompt record is not ended in the log: the repeated question stands on the same line.
         {"malformed B repeats its question on the same log line", with(kB, {"abc", "2"}), {{qB + qB, 1}}},
-        {"a value and more text after a malformed one", with(kB, {"abc def", "2"}), {{qB + qB, 1}, {qB, 2}}},
+        // Piped answers: the next read resumes right after the failed item, so 'def' is read too.
+        {"a value and more text after a malformed one", with(kB, {"abc def", "2"}), {{qB + qB + qB, 1}, {qB, 3}}},
         {"empty lines answer nothing", with(kB, {"", "   ", "2"}), {{qB, 1}}},
         {"NDIV 0 shows the whole space-step message again", with(kNDIV, {"0", "N", "4"}),
          {{spaceStep, 2}, {qNDIV, 2}, {result, 1}}},
@@ -138,11 +139,11 @@ TEST(Dialogue, AnExistingResultsFileIsLeftAloneAndAnotherNameAsked) {
 
 TEST(Dialogue, AnExistingLogOfAnyLengthIsReplaced) {
     TempDir dir;
-    writeFile(dir.file("DIALOG.DAT"), std::string(100000, 'x'));
+    writeFile(dir.file("DIALOG.DAT"), std::string(100000, '#'));
     auto run = runExecutable({CANAL_EXE}, join(base), dir.path());
     EXPECT_EQ(run.exitStatus, 0);
     std::string log = readFile(dir.file("DIALOG.DAT"));
-    EXPECT_EQ(log.find('x'), std::string::npos);
+    EXPECT_EQ(log.find('#'), std::string::npos);
     // The log ends with the last question, without a line end.
     ASSERT_GE(log.size(), qFile.size());
     EXPECT_EQ(log.substr(log.size() - qFile.size()), qFile);

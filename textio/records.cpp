@@ -82,7 +82,7 @@ struct Cutter {
 }  // namespace
 
 void writeRecords(OutputChannel& channel, RecordLayout layout, std::span<const FieldValue> values) {
-    Cutter cutter{channel, values};
+    Cutter cutter{channel, values, 0, {}};
     cutter.run(layout);
     bool prompt = !layout.empty() && layout.back().kind == ItemKind::PromptEnd;
     emitRecord(channel, cutter.record.view(), prompt);

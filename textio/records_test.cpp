@@ -68,7 +68,7 @@ TEST(WriteRecords, CutsLayoutsIntoRecordsOnFileAndConsole) {
          {text("O CANAL PODE TER")}, {}, "O CANAL PODE TER\r\n", " CANAL PODE TER"},
         {"blanks and fields",
          {text(" X ="), blanks(3), fixedField(8, 3), text(" N="), integerField(3)},
-         {value(0.5f), value(std::int32_t{101})}, " X =        .500 N=101\r\n", "X =        .500 N=101"},
+         {value(0.5f), value(std::int32_t{101})}, " X =       .500 N=101\r\n", "X =       .500 N=101"},
         {"a text field is written whole, trailing blanks included",
          {text(" ["), textField(), text("]")}, {value(std::string_view("ab  "))}, " [ab  ]\r\n", "[ab  ]"},
         {"a repeat group repeats its items",
