@@ -1,0 +1,125 @@
+#include "textio/interrupts.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/util/process.hpp"
+#include "textio/files.hpp"
+#include "textio/records.hpp"
+
+namespace canal {
+namespace {
+
+using test::readFile;
+using test::runInChild;
+using test::TempDir;
+
+void start() {
+    char name[] = "canal";
+    char* argv[] = {name, nullptr};
+    startTextIo(1, argv);
+}
+
+// Records of varying length without end, until the signal comes from outside
+// at some point of a record or of a block write.
+[[noreturn]] void writeRowsUntilSignalled(int signal) {
+    start();
+    OutputChannel log, results;
+    openOrCreate(log, "DIALOG.DAT");
+    emitRecord(log, " QUESTION?", true);
+    if (createNew(results, "OUT.TXT") != 0) _exit(99);
+    pid_t self = getpid();
+    if (fork() == 0) {
+        usleep(10000);
+        kill(self, signal);
+        _exit(0);
+    }
+    for (long i = 0;; ++i) {
+        std::string row = " ROW " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 37), '.');
+        emitRecord(results, row, false);
+    }
+}
+
+TEST(InterruptMend, CompleteRecordsReachTheFileAndTheSignalEndsTheProcess) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        TempDir dir;
+        auto result = runInChild([&] { writeRowsUntilSignalled(signal); }, {}, dir.path());
+        EXPECT_EQ(result.signal, signal);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "");
+
+        // Every record from the first, in order; the file ends after a whole record,
+        // unless the last block written ended inside one and no later record was
+        // complete. Compared without gtest's diff: the file is megabytes long.
+        std::string file = readFile(dir.file("OUT.TXT"));
+        std::string expected;
+        for (long i = 0; expected.size() < file.size(); ++i) {
+            expected += " ROW " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 37), '.') + "\r\n";
+        }
+        EXPECT_GT(file.size(), 1024u) << "the run went on for more than a block";
+        EXPECT_TRUE(expected.compare(0, file.size(), file) == 0) << "signal " << signal;
+        EXPECT_TRUE(file.ends_with("\r\n") || file.size() % 1024 == 0) << "signal " << signal << " size " << file.size();
+        // A prompt record's text may be left in its block.
+        EXPECT_EQ(readFile(dir.file("DIALOG.DAT")), "");
+    }
+}
+
+TEST(InterruptMend, WritesTheRecordsHeldButNotAnOpenPromptRecord) {
+    TempDir dir;
+    auto result = runInChild(
+        [] {
+            start();
+            OutputChannel log, results;
+            openOrCreate(log, "DIALOG.DAT");
+            emitRecord(log, " FIRST QUESTION?", true);
+            emitRecord(log, " MESSAGE", false);
+            emitRecord(log, " SECOND QUESTION?", true);
+            createNew(results, "OUT.TXT");
+            for (int i = 0; i < 100; ++i) emitRecord(results, " ROW " + std::to_string(i), false);
+            emitRecord(results, " UNFINISHED", true);
+            raise(SIGINT);
+            write(STDOUT_FILENO, "went on", 7);
+        },
+        {}, dir.path());
+    EXPECT_EQ(result.signal, SIGINT);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(readFile(dir.file("DIALOG.DAT")), " FIRST QUESTION? MESSAGE\r\n");
+    std::string rows;
+    for (int i = 0; i < 100; ++i) rows += " ROW " + std::to_string(i) + "\r\n";
+    EXPECT_EQ(readFile(dir.file("OUT.TXT")), rows);
+}
+
+TEST(InterruptMend, ASignalInheritedAsIgnoredStaysIgnored) {
+    auto result = runInChild([] {
+        signal(SIGINT, SIG_IGN);
+        start();
+        raise(SIGINT);
+        write(STDOUT_FILENO, "alive", 5);
+    });
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.out, "alive");
+}
+
+TEST(InterruptMend, AnInterruptHeldByTheEndDoesNotCutIt) {
+    TempDir dir;
+    auto result = runInChild(
+        [] {
+            start();
+            OutputChannel results;
+            createNew(results, "OUT.TXT");
+            emitRecord(results, " ROW", false);
+            emitRecord(results, " HALF", true);
+            holdInterrupts();
+            raise(SIGINT);
+            stopRun();
+        },
+        {}, dir.path());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(readFile(dir.file("OUT.TXT")), " ROW\r\n HALF");
+}
+
+}  // namespace
+}  // namespace canal
