@@ -5,6 +5,12 @@
 
 namespace canal {
 
+// The exponents of the velocity and of the friction term are the single-precision
+// roundings of 2/3 and 4/3, widened to double where they are used: 0.6666667 and
+// 1.3333334, not the exact fractions.
+inline constexpr float twoThirds = 2.0f / 3.0f;   // bit pattern 0x3F2AAAAB
+inline constexpr float fourThirds = 4.0f / 3.0f;  // bit pattern 0x3FAAAAAB
+
 /// Flow area A (m2) at depth h: (Z h + B) h.
 double sectionArea(float B, float Z, float h);
 

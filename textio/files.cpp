@@ -193,11 +193,11 @@ std::int32_t createNew(OutputChannel& channel, std::string_view name) {
     return openChannel(channel, fileName, Creation::New);
 }
 
-void stopRun() {
+void stopRun(int exitStatus) {
     static constexpr char stopMessage[] = "Stop - Program terminated.\r\n";
     endOpenLine();
     writeConsoleBytes(consoleChannel(), stopMessage, sizeof stopMessage - 1);
-    endRun(0);
+    endRun(exitStatus);
 }
 
 }  // namespace canal

@@ -1,0 +1,50 @@
+#include "solver/march.hpp"
+
+#include "dialogue/results_file.hpp"
+#include "solver/nodes.hpp"
+#include "solver/stops.hpp"
+#include "textio/records.hpp"
+
+namespace canal {
+namespace {
+
+constexpr Item normalEnd[] = {
+                                                                                endRecord,
+                                                                                endRecord,
+    text(" FIM NORMAL DO PROGRAMA"),
+};
+
+void makeNewLevelCurrent(RunState& state) {
+    for (int i = 1; i <= state.NN; ++i) {
+        state.H(1, i) = state.H(2, i);
+        state.U(1, i) = state.U(2, i);
+        state.Q(1, i) = state.Q(2, i);
+    }
+}
+
+}  // namespace
+
+void marchInTime(RunState& state, OutputChannel& results) {
+    float T = 0.0f;
+    writeResultsHeader(state, results);
+    for (;;) {
+        writeResultsRow(state, T, results);
+        // The end test takes the sum before it is rounded: equality goes on.
+        if (double{T} + state.DT > state.TMAX) break;
+        // Far enough into a long run, DT falls below half the spacing of
+        // single-precision times: T would stand still while the end test
+        // keeps going on.
+        const float next = stored(double{T} + state.DT);
+        if (next == T) stopOnTimeStall(results);
+        T = next;
+        const float QUP = inflowHydrograph(state.TASC, state.QMAX, state.TDEP, T, state.Qo);
+        updateUpstreamNode(state, QUP);
+        updateInteriorNodes(state, results);
+        updateDownstreamNode(state);
+        makeNewLevelCurrent(state);
+    }
+    writeRecords(consoleChannel(), normalEnd);
+    writeRecords(results, normalEnd);
+}
+
+}  // namespace canal
