@@ -67,7 +67,8 @@ TEST(Interactive, AnswersEndTheirLinesAndMalformedAnswersAreAskedAgain) {
     EXPECT_EQ(child.readUntil("PROGRAMME.\r\n"), stop);
     child.type("\n");
     auto end = child.finish();
-    EXPECT_EQ(end.exitStatus, 0);
+    // The error stop ends with the usual stop message but an exit status that says it failed.
+    EXPECT_EQ(end.exitStatus, 2);
     EXPECT_EQ(end.out.substr(end.out.size() - 28), "Stop - Program terminated.\r\n");
     std::string results = readFile(dir.file("courant.txt"));
     EXPECT_NE(results.find("\r\n ERREUR ! LA CONDITION DE COURANT NE PEUT PAS\r\n"), std::string::npos);

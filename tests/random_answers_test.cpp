@@ -109,9 +109,12 @@ TEST(RandomAnswers, EveryRunEndsCleanly) {
         TempDir dir;
         auto result = runExecutable({CANAL_EXE}, script, dir.path());
         ASSERT_EQ(result.signal, 0);
-        ASSERT_TRUE(result.exitStatus == 0 || result.exitStatus == 1) << result.exitStatus;
-        if (result.exitStatus == 0) {
+        ASSERT_TRUE(result.exitStatus >= 0 && result.exitStatus <= 2) << result.exitStatus;
+        if (result.exitStatus != 1) {
             ++stops;
+            // 0 after the normal end, 2 after an error stop of the scheme.
+            const char* end = result.exitStatus == 0 ? "FIM NORMAL DO PROGRAMA" : "FIN ANORMALE DU PROGRAMME !";
+            ASSERT_NE(result.out.find(end), std::string::npos);
             ASSERT_EQ(result.err, "");
             ASSERT_GE(result.out.size(), 28u);
             ASSERT_EQ(result.out.substr(result.out.size() - 28), "Stop - Program terminated.\r\n");

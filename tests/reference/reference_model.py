@@ -501,6 +501,7 @@ def runProgram(answersText):
     s.H2, s.U2, s.Q2 = ([0.0] * (NNMAX + 1) for _ in range(3))
     for i in range(1, s.NN + 1):
         s.H1[i], s.U1[i], s.Q1[i] = s.hn, s.Uo, s.Qo
+    status = 0
     try:
         show([console, results], marchInTime(s, results))
     except ErrorStop as stop:
@@ -508,11 +509,12 @@ def runProgram(answersText):
         console.record(" TAPER RETURN POUR TERMINER LE PROGRAMME.")
         answers.line()                                  # waitForEnter
         s.stopped = True
+        status = 2                                      # the run did not succeed
     if answers.next != len(answers.lines):
         raise SystemExit("answers left unread")
     console.endOpenLine()
     console.out.append("Stop - Program terminated." + CRLF)
-    return console.bytes(), log.bytes(), results.bytes(), 0, s
+    return console.bytes(), log.bytes(), results.bytes(), status, s
 
 # ---------------------------------------------------------------- fixtures
 
