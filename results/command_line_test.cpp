@@ -1,0 +1,128 @@
+// canal-results as a user runs it: help, version, usage and file errors, and
+// the reports that canal itself writes for the examples.
+
+#include <gtest/gtest.h>
+
+#include "results/report_fixture.hpp"
+#include "tests/util/process.hpp"
+
+namespace canal::results {
+namespace {
+
+using namespace test;
+using canal::test::readFile;
+using canal::test::runExecutable;
+using canal::test::TempDir;
+using canal::test::writeFile;
+
+TEST(CommandLine, HelpAndVersionOnStandardOutput) {
+    for (const char* option : {"--help", "-h"}) {
+        auto run = runExecutable({CANAL_RESULTS_EXE, option});
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(run.out.starts_with("Usage: canal-results summary FILE\r\n")) << run.out;
+        EXPECT_NE(run.out.find("time_s,station,node,x_m,Q_m3s,H_m,U_ms"), std::string::npos);
+    }
+    auto run = runExecutable({CANAL_RESULTS_EXE, "--version"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_TRUE(run.out.starts_with("canal-results ") && run.out.ends_with("\r\n")) << run.out;
+}
+
+TEST(CommandLine, UsageErrorsExitTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"draw", "r.txt"},
+        {"summary"},
+        {"csv", "a.txt", "b.txt"},
+        {"csv", "r.txt", "-o"},
+        {"csv", "r.txt", "-o", "a.csv", "-o", "b.csv"},
+        {"summary", "r.txt", "-o", "s.txt"},
+        {"plot", "r.txt", "--colour"},
+        {"plot", "r.txt", "-o", "r.gif"},
+    };
+    for (const auto& args : cases) {
+        std::vector<std::string> argv = {CANAL_RESULTS_EXE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        auto run = runExecutable(argv);
+        SCOPED_TRACE(args.empty() ? "" : args[0]);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.starts_with("canal-results: ")) << run.err;
+        EXPECT_NE(run.err.find("Usage: canal-results"), std::string::npos);
+    }
+}
+
+TEST(CommandLine, FileErrorsAreOneLineNamingTheFile) {
+    TempDir dir;
+    writeFile(dir.file("empty.txt"), "");
+    writeFile(dir.file("notes.txt"), "a flood went by\r\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.file("missing.txt"), "No such file or directory"},
+        {dir.path(), "Is a directory"},
+        {dir.file("empty.txt"), "empty file, not a results report"},
+        {dir.file("notes.txt"), "not a results report (it does not begin with the report title)"},
+    };
+    for (const auto& [file, reason] : cases) {
+        for (const char* command : {"summary", "csv", "plot"}) {
+            SCOPED_TRACE(file + " " + command);
+            std::vector<std::string> argv = {CANAL_RESULTS_EXE, command, file};
+            if (std::string(command) != "summary") argv.insert(argv.end(), {"-o", dir.file("out.svg")});
+            auto run = runExecutable(argv);
+            EXPECT_EQ(run.exitStatus, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "canal-results: " + file + ": " + reason + "\r\n");
+        }
+    }
+}
+
+// Runs canal on an example's answers in `dir`; returns the results file.
+std::string runExample(const TempDir& dir, const std::string& example) {
+    std::string answers = readFile(std::string(CANAL_SOURCE_DIR) + "/examples/" + example);
+    auto run = runExecutable({CANAL_EXE}, answers, dir.path());
+    // canal ends with 2 when the scheme stopped the run with an error message.
+    EXPECT_EQ(run.exitStatus, example == "courant.txt" ? 2 : 0) << run.err;
+    std::string name = answers.substr(0, answers.find_last_not_of("\r\n") + 1);
+    name = name.substr(name.find_last_of('\n') + 1);
+    return dir.file(name);
+}
+
+TEST(CommandLine, ReadsTheReportsOfCanalRuns) {
+    const std::pair<const char*, const char*> examples[] = {
+        {"rectangle.txt", "normal end"}, {"trapezoid.txt", "normal end"},
+        {"triangle.txt", "normal end"},  {"courant.txt", "Courant stop"},
+    };
+    for (const auto& [example, end] : examples) {
+        SCOPED_TRACE(example);
+        TempDir dir;
+        std::string report = runExample(dir, example);
+        auto summary = runExecutable({CANAL_RESULTS_EXE, "summary", report});
+        EXPECT_EQ(summary.exitStatus, 0) << summary.err;
+        EXPECT_NE(summary.out.find("Run end       " + std::string(end) + "\r\n"), std::string::npos)
+            << summary.out;
+
+        auto csv = runExecutable({CANAL_RESULTS_EXE, "csv", report});
+        EXPECT_EQ(csv.exitStatus, 0) << csv.err;
+        EXPECT_TRUE(csv.out.starts_with("time_s,station,node,x_m,Q_m3s,H_m,U_ms\r\n"));
+        // Three CSV lines for each table row: the rows are the report's lines
+        // between the 24 header lines and the end message.
+        std::string text = readFile(report);
+        std::size_t lines = 0, rows = 0;
+        for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+        std::size_t start = 0;
+        for (int i = 0; i < 24; ++i) start = text.find("\r\n", start) + 2;
+        for (std::size_t at = start; at < text.size() && text.compare(at, 3, "   ") == 0;
+             at = text.find("\r\n", at) + 2)
+            ++rows;
+        std::size_t csvLines = 0;
+        for (std::size_t at = 0; (at = csv.out.find("\r\n", at)) != std::string::npos; at += 2) ++csvLines;
+        EXPECT_GT(rows, 0u);
+        EXPECT_EQ(csvLines, 1 + 3 * rows) << lines;
+
+        auto plot = runExecutable({CANAL_RESULTS_EXE, "plot", report, "-o", dir.file("figure.png")});
+        EXPECT_EQ(plot.exitStatus, 0) << plot.err;
+        EXPECT_EQ(readFile(dir.file("figure.png")).substr(0, 4), "\x89PNG");
+    }
+}
+
+}  // namespace
+}  // namespace canal::results

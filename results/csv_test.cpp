@@ -1,0 +1,169 @@
+// The CSV export, read back: one line per station and time, empty cells for
+// asterisks, and conversion of a large report in constant memory.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "results/csv.hpp"
+#include "results/report_fixture.hpp"
+#include "tests/util/process.hpp"
+
+namespace canal::results {
+namespace {
+
+using namespace test;
+using canal::test::readFile;
+using canal::test::runExecutable;
+using canal::test::TempDir;
+using canal::test::writeFile;
+
+using Table = std::vector<std::vector<std::string>>;
+
+// Reads CSV text back (no quoted cells are expected); fails the test on a line
+// not ended by CR LF.
+Table readCsv(const std::string& text) {
+    Table table;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find("\r\n", at);
+        EXPECT_NE(end, std::string::npos) << "a line without CR LF at byte " << at;
+        if (end == std::string::npos) break;
+        std::string line = text.substr(at, end - at);
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+        EXPECT_EQ(line.find('"'), std::string::npos);
+        std::vector<std::string> cells;
+        std::size_t from = 0;
+        for (;;) {
+            std::size_t comma = line.find(',', from);
+            cells.push_back(line.substr(from, comma - from));
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+        table.push_back(cells);
+        at = end + 2;
+    }
+    return table;
+}
+
+TEST(Csv, OneLinePerStationAndTimeReadBack) {
+    TempDir dir;
+    HeaderTexts texts;
+    texts.stations(1, 6, 6, 100);
+    std::vector<std::string> rows = floodRows();
+    writeFile(dir.file("r.txt"), reportText(rows, courantEnd, texts));
+    auto run = runExecutable({CANAL_RESULTS_EXE, "csv", dir.file("r.txt"), "-o", dir.file("r.csv")});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+
+    Table t = readCsv(readFile(dir.file("r.csv")));
+    ASSERT_EQ(t.size(), 1 + 3 * rows.size());
+    EXPECT_EQ(t[0], (std::vector<std::string>{"time_s", "station", "node", "x_m", "Q_m3s", "H_m", "U_ms"}));
+    // Row 7 (T = 280 s) holds the upstream peak; the repeated node 6 keeps its
+    // own station number.
+    EXPECT_EQ(t[1 + 3 * 7], (std::vector<std::string>{"280.00", "1", "1", "0.000", "25.000", "2.770", "1.114"}));
+    EXPECT_EQ(std::vector<std::string>(t[2 + 3 * 7].begin(), t[2 + 3 * 7].begin() + 5),
+              (std::vector<std::string>{"280.00", "2", "6", "500.000", "17.700"}));
+    EXPECT_EQ(std::vector<std::string>(t[3 + 3 * 7].begin(), t[3 + 3 * 7].begin() + 5),
+              (std::vector<std::string>{"280.00", "3", "6", "500.000", "10.400"}));
+    for (std::size_t i = 1; i < t.size(); ++i) {
+        ASSERT_EQ(t[i].size(), 7u) << i;
+        EXPECT_EQ(t[i][0], t[1 + 3 * ((i - 1) / 3)][0]) << "the three stations of a row share its time";
+        // Every number reads back whole as a decimal with a digit before the point.
+        for (std::size_t c : {0u, 3u, 4u, 5u, 6u}) {
+            char* end = nullptr;
+            std::strtod(t[i][c].c_str(), &end);
+            EXPECT_TRUE(*end == '\0' && !t[i][c].empty() && t[i][c][0] != '.') << t[i][c];
+        }
+    }
+}
+
+TEST(Csv, AsterisksBecomeEmptyCellsCountedInOneWarning) {
+    TempDir dir;
+    HeaderTexts texts;
+    texts.x[2] = fixedText(12000, 8, 3);  // too wide for the header
+    std::array<StationValues, 3> s = {{{9.595, 2.0, 0.96}, {1234567.0, 2.0, 0.96}, {9.595, 2.0, -123456.0}}};
+    writeFile(dir.file("r.txt"), reportText({rowLine(0, s), rowLine(12345678.0, s)}, normalEnd, texts));
+    auto run = runExecutable({CANAL_RESULTS_EXE, "csv", dir.file("r.txt")});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    // Per row: Q of station 2, U of station 3 and x of station 3 (on the line
+    // of station 3); the second row's time (12345678.00) is too wide as well,
+    // on its three lines: 3 + 6 cells.
+    EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") +
+                           ": 9 cells are left empty: the report shows asterisks there (values too wide for "
+                           "their fields)\r\n");
+    Table t = readCsv(run.out);
+    ASSERT_EQ(t.size(), 7u);
+    EXPECT_EQ(t[2], (std::vector<std::string>{"0.00", "2", "6", "500.000", "", "2.000", "0.960"}));
+    EXPECT_EQ(t[3], (std::vector<std::string>{"0.00", "3", "11", "", "9.595", "2.000", ""}));
+    EXPECT_EQ(t[4], (std::vector<std::string>{"", "1", "1", "0.000", "9.595", "2.000", "0.960"}));
+}
+
+TEST(Csv, ReportCutShortStillConverts) {
+    TempDir dir;
+    std::vector<std::string> rows = floodRows();
+    std::string text = reportText({rows.begin(), rows.begin() + 4}, {}) + rows[4].substr(0, 50);
+    writeFile(dir.file("r.txt"), text);
+    auto run = runExecutable({CANAL_RESULTS_EXE, "csv", dir.file("r.txt")});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(readCsv(run.out).size(), 1u + 3 * 4);
+}
+
+TEST(Csv, DamagedLineFailsNamingTheFile) {
+    TempDir dir;
+    std::vector<std::string> rows = floodRows();
+    writeFile(dir.file("r.txt"), reportText({rows[0], "   this is no row", rows[1]}, normalEnd));
+    auto run = runExecutable({CANAL_RESULTS_EXE, "csv", dir.file("r.txt"), "-o", dir.file("r.csv")});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") +
+                           ": line 26 is neither a table row nor part of an end message\r\n");
+}
+
+// Runs canal-results and returns its exit status and its largest resident
+// size in kilobytes.
+std::pair<int, long> runMeasured(const std::vector<std::string>& args) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+TEST(Csv, LargeReportConvertsInConstantMemory) {
+    TempDir dir;
+    std::vector<std::string> rows = floodRows();
+    std::string block;
+    for (int i = 0; i < 100; ++i)
+        for (const std::string& row : rows) block += row + "\r\n";
+    std::string small = reportText({}, {}) + block;
+    std::string large = reportText({}, {});
+    for (int i = 0; i < 100; ++i) large += block;  // 210 000 rows, about 26 MB
+    large += joinLines(normalEnd);
+    small += joinLines(normalEnd);
+    writeFile(dir.file("small.txt"), small);
+    writeFile(dir.file("large.txt"), large);
+
+    auto [smallStatus, smallKb] = runMeasured({CANAL_RESULTS_EXE, "csv", dir.file("small.txt")});
+    auto [largeStatus, largeKb] = runMeasured({CANAL_RESULTS_EXE, "csv", dir.file("large.txt")});
+    EXPECT_EQ(smallStatus, 0);
+    EXPECT_EQ(largeStatus, 0);
+    // A hundred times the rows, the same memory (within a little noise).
+    EXPECT_LT(largeKb, smallKb + 1024) << smallKb << " kB for 2100 rows, " << largeKb << " kB for 210000";
+}
+
+}  // namespace
+}  // namespace canal::results

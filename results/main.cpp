@@ -1,0 +1,3 @@
+#include "results/command_line.hpp"
+
+int main(int argc, char** argv) { return canal::results::runCommandLine(argc, argv); }

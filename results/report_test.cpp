@@ -1,0 +1,261 @@
+// Reading a results report: header values, rows, the four end messages, files
+// cut short or damaged, and files that are no report at all.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "results/report.hpp"
+#include "results/report_fixture.hpp"
+#include "tests/util/process.hpp"
+
+namespace canal::results {
+namespace {
+
+using namespace test;
+using canal::test::TempDir;
+using canal::test::writeFile;
+
+// What reading a whole report gives.
+struct ReadBack {
+    bool opened = false;
+    std::string error;
+    ReportHeader header;
+    std::vector<ReportRow> rows;
+    bool failed = false;
+    ReportEnd end;
+};
+
+ReadBack readText(const std::string& text) {
+    TempDir dir;
+    writeFile(dir.file("report.txt"), text);
+    auto stream = std::make_unique<ReportStream>();
+    ReadBack r;
+    r.opened = openReport(dir.file("report.txt").c_str(), *stream, r.header, r.error);
+    if (!r.opened) return r;
+    for (;;) {
+        ReportRow row;
+        ReadResult result = readRow(*stream, row, r.end, r.error);
+        if (result == ReadResult::row) {
+            r.rows.push_back(row);
+            continue;
+        }
+        r.failed = result == ReadResult::failed;
+        break;
+    }
+    closeReport(*stream);
+    return r;
+}
+
+const std::array<StationValues, 3> calm = {{{9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}}};
+
+TEST(Report, ReadsTheHeaderValues) {
+    HeaderTexts texts;
+    texts.stations(1, 6, 6, 100);
+    ReadBack r = readText(reportText({rowLine(0, calm)}, normalEnd, texts));
+    ASSERT_TRUE(r.opened) << r.error;
+    const ReportHeader& h = r.header;
+    EXPECT_EQ(h.B.view(), "5.000");
+    EXPECT_EQ(h.n.view(), "0.0250");
+    EXPECT_EQ(h.Z.view(), "0.000");
+    EXPECT_EQ(h.hn.view(), "2.000");
+    EXPECT_EQ(h.Jf.view(), "0.00050");
+    EXPECT_EQ(h.LT.view(), "1000.000");
+    EXPECT_EQ(h.Qo.view(), "9.595");
+    EXPECT_EQ(h.Uo.view(), "0.960");
+    EXPECT_EQ(h.Co.view(), "4.429");
+    EXPECT_EQ(h.TASC.view(), "300.00");
+    EXPECT_EQ(h.QMAX.view(), "25.000");
+    EXPECT_EQ(h.TDEP.view(), "900.00");
+    EXPECT_EQ(h.reaches.view(), "10");
+    EXPECT_EQ(h.DX.view(), "100.000");
+    EXPECT_EQ(h.NN.view(), "11");
+    EXPECT_EQ(h.DT.view(), "2.000");
+    EXPECT_EQ(h.TMAX.view(), "2400.000");
+    EXPECT_EQ(h.FREQ.view(), "20");
+    EXPECT_EQ(h.station[0].value, 1);
+    EXPECT_EQ(h.station[1].value, 6);
+    EXPECT_EQ(h.station[2].value, 6);
+    EXPECT_EQ(h.x[0].view(), "0.000");
+    EXPECT_EQ(h.x[1].view(), "500.000");
+    EXPECT_EQ(h.x[2].view(), "500.000");
+}
+
+TEST(Report, HeaderValuesTooWideAreNotShown) {
+    HeaderTexts texts;
+    texts.LT = fixedText(12000, 8, 3);   // 12000.000 does not fit 8 characters
+    texts.FREQ = integerText(100000, 5);
+    texts.x[2] = fixedText(12000, 8, 3);
+    ReadBack r = readText(reportText({rowLine(0, calm)}, normalEnd, texts));
+    ASSERT_TRUE(r.opened) << r.error;
+    EXPECT_EQ(texts.LT, "********");
+    EXPECT_FALSE(r.header.LT.shown);
+    EXPECT_FALSE(r.header.FREQ.shown);
+    EXPECT_FALSE(r.header.x[2].shown);
+    EXPECT_TRUE(r.header.x[1].shown);
+}
+
+TEST(Report, ReadsRowsInOrderAndTheNormalEnd) {
+    std::vector<std::string> rows = floodRows();
+    ReadBack r = readText(reportText(rows, normalEnd));
+    ASSERT_TRUE(r.opened) << r.error;
+    ASSERT_FALSE(r.failed) << r.error;
+    ASSERT_EQ(r.rows.size(), rows.size());
+    EXPECT_EQ(r.rows[0].T.view(), "0.00");
+    EXPECT_EQ(r.rows[7].T.view(), "280.00");
+    EXPECT_EQ(r.rows[7].Q[0].view(), "25.000");
+    EXPECT_EQ(r.rows[10].Q[1].view(), "22.500");
+    EXPECT_EQ(r.rows[13].Q[2].view(), "20.000");
+    EXPECT_EQ(r.rows[20].T.view(), "800.00");
+    EXPECT_EQ(r.end.how, RunEnd::normal);
+    EXPECT_TRUE(r.end.messageComplete);
+    EXPECT_EQ(r.end.cutRowLine, 0);
+}
+
+TEST(Report, TellsEachEndMessage) {
+    const std::pair<const std::vector<std::string>*, RunEnd> ends[] = {
+        {&normalEnd, RunEnd::normal},
+        {&courantEnd, RunEnd::courant},
+        {&negativeDepthEnd, RunEnd::negativeDepth},
+        {&timeStallEnd, RunEnd::timeStall},
+    };
+    for (auto [lines, how] : ends) {
+        SCOPED_TRACE(describeRunEnd(how));
+        ReadBack r = readText(reportText({rowLine(0, calm), rowLine(2, calm)}, *lines));
+        ASSERT_TRUE(r.opened) << r.error;
+        ASSERT_FALSE(r.failed) << r.error;
+        EXPECT_EQ(r.rows.size(), 2u);
+        EXPECT_EQ(r.end.how, how);
+        EXPECT_TRUE(r.end.messageComplete);
+
+        // The same message cut after its first line: the run was interrupted
+        // while it was written (an error message is known by its first line,
+        // the normal end only by its text after the two empty lines).
+        std::vector<std::string> cut(lines->begin(), lines->begin() + (how == RunEnd::normal ? 2 : 1));
+        r = readText(reportText({rowLine(0, calm)}, cut));
+        ASSERT_FALSE(r.failed) << r.error;
+        EXPECT_EQ(r.end.how, how == RunEnd::normal ? RunEnd::endsEarly : how);
+        EXPECT_FALSE(how != RunEnd::normal && r.end.messageComplete);
+    }
+}
+
+TEST(Report, FileCutInTheMiddleOfARowKeepsTheCompleteRows) {
+    std::vector<std::string> rows = floodRows();
+    std::string text = reportText({rows.begin(), rows.begin() + 5}, {});
+    for (std::size_t cut : {1u, 3u, 60u, 123u}) {
+        SCOPED_TRACE(cut);
+        ReadBack r = readText(text + rows[5].substr(0, cut));
+        ASSERT_TRUE(r.opened) << r.error;
+        ASSERT_FALSE(r.failed) << r.error;
+        EXPECT_EQ(r.rows.size(), 5u);
+        EXPECT_EQ(r.end.how, RunEnd::endsEarly);
+        EXPECT_EQ(r.end.cutRowLine, 24 + 6);
+    }
+    // Cut right after a line end: every row is whole, only the end is missing.
+    ReadBack r = readText(text);
+    EXPECT_EQ(r.rows.size(), 5u);
+    EXPECT_EQ(r.end.how, RunEnd::endsEarly);
+    EXPECT_EQ(r.end.cutRowLine, 0);
+    // A whole row that lacks only its line end is still a row.
+    r = readText(text + rows[5]);
+    EXPECT_EQ(r.rows.size(), 6u);
+    EXPECT_EQ(r.end.how, RunEnd::endsEarly);
+    EXPECT_EQ(r.end.cutRowLine, 0);
+}
+
+TEST(Report, EndMessageCutInsideALine) {
+    ReadBack r = readText(reportText({rowLine(0, calm)}, {courantEnd[0], courantEnd[1]}) + " AVEC UN PAS");
+    ASSERT_FALSE(r.failed) << r.error;
+    EXPECT_EQ(r.end.how, RunEnd::courant);
+    EXPECT_FALSE(r.end.messageComplete);
+    // The normal-end text without its line end is a complete normal end.
+    std::string text = reportText({rowLine(0, calm)}, normalEnd);
+    r = readText(text.substr(0, text.size() - 2));
+    EXPECT_EQ(r.end.how, RunEnd::normal);
+    EXPECT_TRUE(r.end.messageComplete);
+}
+
+TEST(Report, AsterisksInRowsAreValuesNotShown) {
+    std::array<StationValues, 3> wide = calm;
+    wide[1].Q = 1234567.0;  // 1234567.000 is eleven characters
+    wide[2].U = -123456.0;
+    std::string row = rowLine(1234.5, wide);
+    ASSERT_EQ(row.substr(55, 10), "**********");
+    ReadBack r = readText(reportText({row}, normalEnd));
+    ASSERT_FALSE(r.failed) << r.error;
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0].T.view(), "1234.50");
+    EXPECT_FALSE(r.rows[0].Q[1].shown);
+    EXPECT_FALSE(r.rows[0].U[2].shown);
+    EXPECT_TRUE(r.rows[0].H[1].shown);
+    EXPECT_EQ(r.rows[0].Q[2].view(), "9.595");
+}
+
+TEST(Report, AcceptsLineEndsWithoutCarriageReturn) {
+    std::string text = reportText(floodRows(), normalEnd);
+    std::string lf;
+    for (char c : text)
+        if (c != '\r') lf += c;
+    ReadBack r = readText(lf);
+    ASSERT_TRUE(r.opened) << r.error;
+    EXPECT_FALSE(r.failed) << r.error;
+    EXPECT_EQ(r.rows.size(), 21u);
+    EXPECT_EQ(r.end.how, RunEnd::normal);
+}
+
+TEST(Report, RefusesFilesThatAreNoReport) {
+    std::vector<std::string> header = headerLines();
+    std::string damagedLayout = reportText({}, normalEnd);
+    damagedLayout.replace(damagedLayout.find("ESTACAO 1"), 9, "STATION 1");
+    std::string noValue = reportText({}, normalEnd);
+    noValue.replace(noValue.find(" 5.000"), 6, "  five");
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "empty file, not a results report"},
+        {"time,Q\n0,1\n", "not a results report (it does not begin with the report title)"},
+        {"no line end at all", "not a results report (it does not begin with the report title)"},
+        {joinLines({header.begin(), header.begin() + 10}), "the report header is cut short after line 10 of 24"},
+        {damagedLayout, "not a results report (line 21 of its header differs from the report layout)"},
+        {noValue, "not a results report (line 7 holds no value of B)"},
+        {std::string(10000, 'x'), "line 1 is longer than any line of a results report"},
+    };
+    for (const auto& [text, reason] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        ReadBack r = readText(text);
+        EXPECT_FALSE(r.opened);
+        EXPECT_EQ(r.error, reason);
+    }
+}
+
+TEST(Report, FailsOnALineThatIsNeitherRowNorEnd) {
+    std::vector<std::string> rows = floodRows();
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{rows[0], "   garbage", rows[1]}, "line 26 is neither a table row nor part of an end message"},
+        {{rows[0], rows[1].substr(0, 60) + "x" + rows[1].substr(61)},
+         "line 26 is neither a table row nor part of an end message"},
+        {{rows[0], "", "", rows[1]}, "line 28 is neither a table row nor part of an end message"},
+    };
+    for (const auto& [lines, reason] : cases) {
+        ReadBack r = readText(reportText(lines, normalEnd));
+        ASSERT_TRUE(r.opened) << r.error;
+        EXPECT_TRUE(r.failed);
+        EXPECT_EQ(r.error, reason);
+    }
+    // Text after a whole end message.
+    ReadBack r = readText(reportText({rows[0]}, normalEnd) + "more\r\n");
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.error, "line 29 is neither a table row nor part of an end message");
+}
+
+TEST(Report, TellsWhyAFileCannotBeOpened) {
+    TempDir dir;
+    auto stream = std::make_unique<ReportStream>();
+    ReportHeader header;
+    std::string error;
+    EXPECT_FALSE(openReport(dir.file("missing.txt").c_str(), *stream, header, error));
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_FALSE(openReport(dir.path().c_str(), *stream, header, error));
+    EXPECT_EQ(error, "Is a directory");
+}
+
+}  // namespace
+}  // namespace canal::results

@@ -1,0 +1,188 @@
+#include "results/summary.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "results/output.hpp"
+
+namespace canal::results {
+namespace {
+
+// How a value the report shows as asterisks reads in the summary.
+constexpr std::string_view tooWide = "***";
+
+void keepLargest(Extreme& e, const ShownValue& value, const ShownValue& time, long row) {
+    if (!value.shown) return;
+    if (e.found && !(value.value > e.value.value)) return;
+    e.found = true;
+    e.value = value;
+    e.time = time;
+    e.row = row;
+}
+
+std::string shown(const ShownValue& v) { return v.shown ? std::string(v.view()) : std::string(tooWide); }
+
+// A figure and its unit, right-aligned in `width` characters.
+std::string figure(const std::string& number, std::string_view unit, int width) {
+    std::string text = number;
+    if (!unit.empty()) {
+        text += ' ';
+        text += unit;
+    }
+    if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+    return text;
+}
+
+std::string figure(const ShownValue& v, std::string_view unit, int width) { return figure(shown(v), unit, width); }
+
+std::string fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string pad(std::string text, std::size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+void line(std::string& out, const std::string& text) {
+    std::size_t end = text.find_last_not_of(' ');
+    out.append(text, 0, end == std::string::npos ? 0 : end + 1);
+    out += lineEnd;
+}
+
+std::string extremeCells(const Extreme& e, std::string_view unit, int width) {
+    if (!e.found) return figure("-", unit, width) + figure("-", "", 11);
+    return figure(e.value, unit, width) + figure(e.time, "s", 11);
+}
+
+std::string describeEnd(const ReportSummary& s) {
+    std::string text = describeRunEnd(s.end.how);
+    if (s.end.how == RunEnd::endsEarly) {
+        text += ": no end message after the last complete row";
+        if (s.rows > 0) text += " (T = " + shown(s.lastTime) + " s)";
+        text += "; the run was interrupted";
+    } else if (!s.end.messageComplete) {
+        text += " (its message is cut short: the run was interrupted)";
+    }
+    if (s.end.cutRowLine > 0)
+        text += "; the row cut short at line " + std::to_string(s.end.cutRowLine) + " is left out";
+    return text;
+}
+
+}  // namespace
+
+bool summariseReport(ReportStream& stream, const ReportHeader& header, ReportSummary& summary,
+                     std::string& error) {
+    summary = ReportSummary{};
+    summary.header = header;
+    ReportRow row;
+    for (;;) {
+        ReadResult result = readRow(stream, row, summary.end, error);
+        if (result == ReadResult::failed) return false;
+        if (result == ReadResult::end) return true;
+        if (summary.rows == 0) summary.firstTime = row.T;
+        summary.lastTime = row.T;
+        summary.asterisks += !row.T.shown;
+        for (std::size_t k = 0; k < 3; ++k) {
+            StationExtremes& e = summary.stations[k];
+            keepLargest(e.Q, row.Q[k], row.T, summary.rows);
+            keepLargest(e.H, row.H[k], row.T, summary.rows);
+            keepLargest(e.U, row.U[k], row.T, summary.rows);
+            summary.asterisks += !row.Q[k].shown + !row.H[k].shown + !row.U[k].shown;
+        }
+        ++summary.rows;
+    }
+}
+
+std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
+    const ReportHeader& h = s.header;
+    std::string out;
+    const std::size_t labelWidth = 14;
+    line(out, pad("Report", labelWidth) + fileName);
+    line(out, pad("Channel", labelWidth) + "B = " + shown(h.B) + " m   Z = " + shown(h.Z) + " m/m   Jf = " +
+                  shown(h.Jf) + " m/m   n = " + shown(h.n) + " m^-1/3 s   hn = " + shown(h.hn) + " m   LT = " +
+                  shown(h.LT) + " m");
+    line(out, pad("Inflow", labelWidth) + "Q0 = " + shown(h.Qo) + " m3/s   QMAX = " + shown(h.QMAX) +
+                  " m3/s   t' = " + shown(h.TASC) + " s   t'' = " + shown(h.TDEP) + " s");
+    line(out, pad("Computation", labelWidth) + "NN = " + shown(h.NN) + " nodes   DX = " + shown(h.DX) +
+                  " m   DT = " + shown(h.DT) + " s   TMAX = " + shown(h.TMAX) + " s   a row every " +
+                  shown(h.FREQ) + (h.FREQ.shown && h.FREQ.value == 1 ? " time step" : " time steps"));
+    if (s.rows == 0) {
+        line(out, pad("Table", labelWidth) + "no rows");
+    } else {
+        line(out, pad("Table", labelWidth) + std::to_string(s.rows) + (s.rows == 1 ? " row" : " rows") +
+                      ", T = " + shown(s.firstTime) + " s to " + shown(s.lastTime) + " s");
+    }
+    line(out, pad("Run end", labelWidth) + describeEnd(s));
+    line(out, "");
+
+    line(out, "Station  Node            x   Peak discharge         at   Largest depth         at"
+              "   Largest velocity         at");
+    for (std::size_t k = 0; k < 3; ++k) {
+        const StationExtremes& e = s.stations[k];
+        line(out, figure(std::to_string(k + 1), "", 7) + figure(h.station[k], "", 6) + figure(h.x[k], "m", 13) +
+                      extremeCells(e.Q, "m3/s", 17) + extremeCells(e.H, "m", 16) + extremeCells(e.U, "m/s", 19));
+    }
+
+    // The peak travels from upstream to downstream: take the distinct nodes
+    // in their order along the channel, whatever the order of the table.
+    std::vector<std::size_t> along;
+    for (std::size_t k = 0; k < 3; ++k) {
+        bool repeated = false;
+        for (std::size_t j : along) repeated = repeated || h.station[j].value == h.station[k].value;
+        if (!repeated) along.push_back(k);
+    }
+    std::sort(along.begin(), along.end(),
+              [&](std::size_t a, std::size_t b) { return h.station[a].value < h.station[b].value; });
+
+    std::vector<std::string> notes;
+    if (along.size() > 1) {
+        line(out, "");
+        line(out, "Peak travel along the channel");
+        line(out, "From node  To node      Distance   Travel time   Attenuation");
+        for (std::size_t i = 0; i + 1 < along.size(); ++i) {
+            const std::size_t up = along[i], down = along[i + 1];
+            const Extreme& qUp = s.stations[up].Q;
+            const Extreme& qDown = s.stations[down].Q;
+            std::string distance = h.x[up].shown && h.x[down].shown ? fixed(h.x[down].value - h.x[up].value, 3)
+                                                                    : std::string(tooWide);
+            std::string travel = "-";
+            std::string attenuation = "-";
+            // A discharge largest in the last row may still be rising: upstream
+            // that leaves the peak unknown; downstream it makes the travel time
+            // a lower bound and the attenuation an upper one.
+            const bool upPassed = !(s.rows > 1 && qUp.row == s.rows - 1);
+            const bool downPassed = !(s.rows > 1 && qDown.row == s.rows - 1);
+            if (qUp.found && qDown.found && upPassed) {
+                if (qUp.time.shown && qDown.time.shown)
+                    travel = (downPassed ? "" : ">= ") + fixed(qDown.time.value - qUp.time.value, 2);
+                if (qUp.value.value != 0.0)
+                    attenuation = (downPassed ? "" : "<= ") +
+                                  fixed((qUp.value.value - qDown.value.value) / qUp.value.value * 100.0, 2);
+            }
+            line(out, figure(h.station[up], "", 9) + figure(h.station[down], "", 9) + figure(distance, "m", 14) +
+                          figure(travel, "s", 14) + figure(attenuation, "%", 14));
+        }
+    }
+    for (std::size_t k : along) {
+        const Extreme& q = s.stations[k].Q;
+        if (q.found && q.row == s.rows - 1 && s.rows > 1)
+            notes.push_back("The discharge at node " + shown(h.station[k]) +
+                            " is largest in the last row: its peak may not have passed by the end of the table.");
+    }
+    if (s.asterisks > 0)
+        notes.push_back(std::to_string(s.asterisks) +
+                        (s.asterisks == 1 ? " value of the table shows" : " values of the table show") +
+                        " asterisks (too wide for the field) and " + (s.asterisks == 1 ? "is" : "are") +
+                        " left out.");
+    if (!notes.empty()) {
+        line(out, "");
+        for (const std::string& note : notes) line(out, note);
+    }
+    return out;
+}
+
+}  // namespace canal::results

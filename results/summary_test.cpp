@@ -1,0 +1,176 @@
+// The flood summary: peaks, travel and attenuation, the end of the run, and
+// the notes on what the table could not show.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include "results/report_fixture.hpp"
+#include "results/summary.hpp"
+#include "tests/util/process.hpp"
+
+namespace canal::results {
+namespace {
+
+using namespace test;
+using canal::test::TempDir;
+using canal::test::writeFile;
+
+std::string summarise(const std::string& text) {
+    TempDir dir;
+    writeFile(dir.file("r.txt"), text);
+    auto stream = std::make_unique<ReportStream>();
+    ReportHeader header;
+    std::string error;
+    if (!openReport(dir.file("r.txt").c_str(), *stream, header, error)) return "open failed: " + error;
+    ReportSummary summary;
+    bool read = summariseReport(*stream, header, summary, error);
+    closeReport(*stream);
+    if (!read) return "read failed: " + error;
+    return formatSummary(summary, "r.txt");
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0, end;
+    while ((end = text.find("\r\n", at)) != std::string::npos) {
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    EXPECT_EQ(at, text.size()) << "text after the last CR LF";
+    return lines;
+}
+
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// The line whose first words are `first`.
+std::vector<std::string> lineStarting(const std::vector<std::string>& lines, const std::vector<std::string>& first) {
+    for (const std::string& line : lines) {
+        std::vector<std::string> words = wordsOf(line);
+        if (words.size() >= first.size() && std::equal(first.begin(), first.end(), words.begin())) return words;
+    }
+    ADD_FAILURE() << "no line starting with " << first[0];
+    return {};
+}
+
+// The line of the peak travel between two nodes.
+std::vector<std::string> travelLine(const std::vector<std::string>& lines, const std::string& from,
+                                    const std::string& to) {
+    for (const std::string& line : lines) {
+        std::vector<std::string> words = wordsOf(line);
+        if (words.size() >= 3 && words[0] == from && words[1] == to && words.back() == "%") return words;
+    }
+    ADD_FAILURE() << "no travel from node " << from << " to node " << to;
+    return {};
+}
+
+std::string lineAfter(const std::vector<std::string>& lines, const std::string& label) {
+    for (const std::string& line : lines)
+        if (line.starts_with(label)) return line.substr(line.find_first_not_of(' ', label.size()));
+    return "";
+}
+
+TEST(Summary, PeaksTravelAndAttenuationOfAFlood) {
+    std::vector<std::string> lines = linesOf(summarise(reportText(floodRows(), normalEnd)));
+    EXPECT_EQ(lineAfter(lines, "Run end"), "normal end");
+    EXPECT_EQ(lineAfter(lines, "Table"), "21 rows, T = 0.00 s to 800.00 s");
+    EXPECT_EQ(lineStarting(lines, {"1", "1"}),
+              (std::vector<std::string>{"1", "1", "0.000", "m", "25.000", "m3/s", "280.00", "s", "2.770", "m",
+                                        "280.00", "s", "1.114", "m/s", "280.00", "s"}));
+    EXPECT_EQ(lineStarting(lines, {"3", "11"}),
+              (std::vector<std::string>{"3", "11", "1000.000", "m", "20.000", "m3/s", "520.00", "s", "2.520", "m",
+                                        "520.00", "s", "1.064", "m/s", "520.00", "s"}));
+    EXPECT_EQ(travelLine(lines, "1", "6"),
+              (std::vector<std::string>{"1", "6", "500.000", "m", "120.00", "s", "10.00", "%"}));
+    EXPECT_EQ(travelLine(lines, "6", "11"),
+              (std::vector<std::string>{"6", "11", "500.000", "m", "120.00", "s", "11.11", "%"}));
+
+    // Aligned: in the station table each unit stands in the same column.
+    std::vector<std::size_t> at;
+    bool inTable = false;
+    for (const std::string& line : lines) {
+        inTable = inTable || line.starts_with("Station");
+        if (inTable && line.find(" m3/s ") != std::string::npos) at.push_back(line.find(" m3/s "));
+    }
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_EQ(at[0], at[1]);
+    EXPECT_EQ(at[1], at[2]);
+}
+
+TEST(Summary, TravelGoesAlongTheChannelAndSkipsARepeatedNode) {
+    HeaderTexts texts;
+    texts.stations(11, 1, 11, 100);
+    std::vector<std::string> lines = linesOf(summarise(reportText(floodRows(), normalEnd, texts)));
+    // Columns 1 and 3 stand at node 11, column 2 at node 1: one pair, from
+    // node 1 (its peak at 400 s) to node 11 (column 1, at 280 s).
+    EXPECT_EQ(travelLine(lines, "1", "11"),
+              (std::vector<std::string>{"1", "11", "1000.000", "m", "-120.00", "s", "-11.11", "%"}));
+    int pairs = 0;
+    for (const std::string& line : lines) pairs += line.ends_with(" %");
+    EXPECT_EQ(pairs, 1);
+}
+
+TEST(Summary, PeakStillRisingInTheLastRowIsABound) {
+    std::vector<std::string> rows = floodRows();
+    rows.resize(12);  // up to 440 s: past the peak of node 6, before that of node 11
+    std::vector<std::string> lines = linesOf(summarise(reportText(rows, normalEnd)));
+    EXPECT_EQ(travelLine(lines, "1", "6"),
+              (std::vector<std::string>{"1", "6", "500.000", "m", "120.00", "s", "10.00", "%"}));
+    std::vector<std::string> last = travelLine(lines, "6", "11");
+    ASSERT_EQ(last.size(), 10u);
+    EXPECT_EQ(last[4], ">=");
+    EXPECT_EQ(last[5], "40.00");
+    EXPECT_EQ(last[7], "<=");
+    EXPECT_EQ(lines.back(),
+              "The discharge at node 11 is largest in the last row: its peak may not have passed by the end of "
+              "the table.");
+}
+
+TEST(Summary, TellsHowTheRunEnded) {
+    std::vector<std::string> rows = floodRows();
+    const std::pair<std::string, std::string> cases[] = {
+        {reportText(rows, courantEnd), "Courant stop"},
+        {reportText(rows, negativeDepthEnd), "negative-depth stop"},
+        {reportText(rows, timeStallEnd), "time-stall stop"},
+        {reportText(rows, {courantEnd[0]}), "Courant stop (its message is cut short: the run was interrupted)"},
+        {reportText({rows.begin(), rows.begin() + 3}, {}),
+         "the file ends early: no end message after the last complete row (T = 80.00 s); the run was "
+         "interrupted"},
+        {reportText({rows.begin(), rows.begin() + 3}, {}) + rows[3].substr(0, 20),
+         "the file ends early: no end message after the last complete row (T = 80.00 s); the run was "
+         "interrupted; the row cut short at line 28 is left out"},
+    };
+    for (const auto& [text, end] : cases) {
+        std::vector<std::string> lines = linesOf(summarise(text));
+        EXPECT_EQ(lineAfter(lines, "Run end"), end);
+    }
+}
+
+TEST(Summary, LeavesOutValuesShownAsAsterisks) {
+    std::array<StationValues, 3> s = {{{9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}}};
+    std::array<StationValues, 3> wide = s;
+    wide[0].Q = 1234567.0;  // larger than any other, but not shown
+    std::vector<std::string> lines =
+        linesOf(summarise(reportText({rowLine(0, s), rowLine(2, wide), rowLine(4, s)}, normalEnd)));
+    std::vector<std::string> first = lineStarting(lines, {"1", "1"});
+    ASSERT_GE(first.size(), 8u);
+    EXPECT_EQ(first[4], "9.595");
+    EXPECT_EQ(first[6], "0.00");
+    EXPECT_EQ(lines.back(), "1 value of the table shows asterisks (too wide for the field) and is left out.");
+}
+
+TEST(Summary, ReportWithoutRows) {
+    std::vector<std::string> lines = linesOf(summarise(reportText({}, {})));
+    EXPECT_EQ(lineAfter(lines, "Table"), "no rows");
+    EXPECT_EQ(lineAfter(lines, "Run end"),
+              "the file ends early: no end message after the last complete row; the run was interrupted");
+}
+
+}  // namespace
+}  // namespace canal::results
