@@ -225,13 +225,7 @@ TEST(MarchInTime, StopsWhenTheTimeCanNoLongerAdvance) {
             static RunState s;
             static OutputChannel results;
             s = start;
-            results.kind = ChannelKind::File;
-            results.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            results.isOpen = true;
-            results.ownsDescriptor = true;
-            std::strcpy(results.name, "RESULT.TXT");
-            addToChannelTable(results);  // emptied into its file by the stop
-            consoleChannel().lineOpen = true;
+            test::openResultsByHand(results, path);
             marchInTime(s, results);
         },
         "\n");

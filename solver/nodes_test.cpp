@@ -207,13 +207,7 @@ Stopped stepUntilStop(const RunState& start, bool trapsArmed = false) {
     stopped.child = test::runInChild(
         [&] {
             static OutputChannel results;
-            results.kind = ChannelKind::File;
-            results.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            results.isOpen = true;
-            results.ownsDescriptor = true;
-            std::strcpy(results.name, "RESULT.TXT");
-            addToChannelTable(results);        // emptied into its file by the stop
-            consoleChannel().lineOpen = true;  // as after the dialogue
+            test::openResultsByHand(results, path);
             if (trapsArmed) armFloatingPointTraps();
             updateInteriorNodes(s, results);
         },

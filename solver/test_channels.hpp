@@ -2,10 +2,14 @@
 // Channels and run states shared by the solver tests: the two worked channels
 // and a uniform initial state built as the dialogue and the driver build it.
 
+#include <fcntl.h>
+
 #include <cstring>
+#include <string>
 
 #include "solver/run_state.hpp"
 #include "solver/section.hpp"
+#include "textio/channel.hpp"
 
 namespace canal::test {
 
@@ -55,6 +59,19 @@ inline RunState uniformState(const Channel& channel, int NN, float DX, float DT,
 /// The Courant limit of the time step of the uniform flow of `s`.
 inline float timeStepLimit(const RunState& s) {
     return computeTimeStepLimit(s.B, s.Z, s.hn, g, s.Uo, s.DX).DTMAX;
+}
+
+/// Opens `results` on a new file at `path` by hand, as the dialogue would,
+/// and enters it in the channel table so that a stop empties it into its file.
+/// The console is left as after the dialogue: its line open.
+inline void openResultsByHand(OutputChannel& results, const std::string& path) {
+    results.kind = ChannelKind::File;
+    results.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    results.isOpen = true;
+    results.ownsDescriptor = true;
+    std::strcpy(results.name, "RESULT.TXT");
+    addToChannelTable(results);
+    consoleChannel().lineOpen = true;
 }
 
 }  // namespace canal::test
