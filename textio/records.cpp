@@ -1,6 +1,8 @@
 #include "textio/records.hpp"
 
+#include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "textio/fields.hpp"
 
@@ -14,13 +16,15 @@ struct RecordBuffer {
 
     void append(std::string_view s) {
         assert(length + static_cast<int>(s.size()) <= maxRecordLength);
-        for (char c : s) {
-            if (length < maxRecordLength) text[length++] = c;
-        }
+        const int n = std::min(static_cast<int>(s.size()), maxRecordLength - length);
+        std::memcpy(text + length, s.data(), static_cast<std::size_t>(n));
+        length += n;
     }
     void appendBlanks(int count) {
         assert(length + count <= maxRecordLength);
-        for (int i = 0; i < count && length < maxRecordLength; ++i) text[length++] = ' ';
+        const int n = std::min(count, maxRecordLength - length);
+        std::memset(text + length, ' ', static_cast<std::size_t>(n));
+        length += n;
     }
     std::string_view view() const { return {text, static_cast<std::size_t>(length)}; }
 };
