@@ -34,15 +34,15 @@ Scheme schemeOf(const RunState& s) {
     return k;
 }
 
-// Step 1, unrounded: continuity with central differences.
+// The new depth, unrounded: continuity with central differences.
 double continuity(const Scheme& k, const RunState& s, int i) {
     const float h = s.H(1, i), u = s.U(1, i);
     const float hm = s.H(1, i - 1), hp = s.H(1, i + 1), um = s.U(1, i - 1), up = s.U(1, i + 1);
-    const double D = ((double{h} * k.Z + k.B) * h) / ((double{h} * k.Z) * 2.0 + k.B);
+    const double D = hydraulicDepth(k.B, k.Z, h);
     return (D * (double{um} - up) + (double{hm} - hp) * u) * k.r * 0.5 + h;
 }
 
-// Step 3, unrounded: the explicit velocity. The two bracketed terms are added
+// The explicit velocity W, unrounded. The two bracketed terms are added
 // first, then u, then DT g Jf.
 double explicitMomentum(const Scheme& k, const RunState& s, int i) {
     const float u = s.U(1, i);
@@ -50,60 +50,58 @@ double explicitMomentum(const Scheme& k, const RunState& s, int i) {
     return ((double{um} - up) * u * k.r * 0.5 + (double{hm} - hp) * k.r * g * 0.5) + u + k.gravityDrive;
 }
 
-double areaAt(const Scheme& k, float h2) { return (double{h2} * k.Z + k.B) * h2; }
+// The wetted perimeter with sqrt(Z^2 + 1) taken once per step.
 double perimeterAt(const Scheme& k, float h2) { return (double{h2} * k.bank) * 2.0 + k.B; }
-double widthAt(const Scheme& k, float h2) { return (double{h2} * k.Z) * 2.0 + k.B; }
 
-// What steps 1 to 4 leave for the friction and the tests.
+// What the depth, the explicit velocity and the radius leave for the friction and the tests.
 struct Predicted {
     float W;    // explicit velocity, stored
     float R;    // hydraulic radius at the new depth, stored
     double A2;  // area at the new depth, unrounded
 };
 
-// Steps 3 and 4 of node i, whose new depth h2 has passed its test.
+// The explicit velocity and the radius of node i, whose new depth h2 has passed its test.
 Predicted predict(const Scheme& k, const RunState& s, int i, float h2) {
     Predicted p;
     p.W = stored(explicitMomentum(k, s, i));
-    p.A2 = areaAt(k, h2);
-    p.R = stored(p.A2 / perimeterAt(k, h2));
+    p.A2 = sectionArea(k.B, k.Z, h2);
+    p.R = stored(hydraulicRadius(p.A2, perimeterAt(k, h2)));
     return p;
 }
 
-// Steps 5 to 8 of node i, given R to the power 4/3.
+// Friction, new velocity, Courant test and discharge of node i, given R to the power 4/3.
 void complete(const Scheme& k, RunState& s, int i, const Predicted& p, double powerOfR,
               OutputChannel& results) {
-    // 5. The stored M serves in M^2 and in the subtraction, the unrounded
-    //    quotient in M W 4. M^2 of a single value is exact in double: it is
-    //    pow(M, 2.0) to the bit.
+    // Friction parameter: the stored M serves in M^2 and in the subtraction,
+    // the unrounded quotient in M W 4. M^2 of a single value is exact in
+    // double: it is pow(M, 2.0) to the bit.
     const double Mq = powerOfR / k.frictionScale;
     const float M = stored(Mq);
 
-    // 6. The positive root of U^2 + M U - M W = 0.
+    // New velocity: the positive root of U^2 + M U - M W = 0.
     const float u2 = s.U(2, i) = stored((checkedSqrt(Mq * p.W * 4.0 + double{M} * M) - M) * 0.5);
 
-    // 7. Courant at the new level, four times tighter than DTMAX.
-    const float h2 = s.H(2, i);
-    const double c = checkedSqrt((p.A2 / widthAt(k, h2)) * g);
+    // Courant at the new level, four times tighter than DTMAX.
+    const double c = waveCelerity(k.B, k.Z, s.H(2, i), g);
     if (k.courantStep > k.DX / (c + std::fabs(double{u2}))) stopOnCourant(results);
 
-    // 8. Discharge from the unrounded area.
+    // Discharge from the unrounded area.
     s.Q(2, i) = stored(p.A2 * u2);
 }
 
-// Steps 1 to 8 of node i, each failure where the scheme meets it.
+// The whole update of node i, each failure where the scheme meets it.
 void updateNode(const Scheme& k, RunState& s, int i, OutputChannel& results) {
     const float h2 = s.H(2, i) = stored(continuity(k, s, i));
-    // 2. A depth of exactly zero fails as well.
+    // A depth of exactly zero fails as well.
     if (!(h2 > 0.0f)) stopOnNegativeDepth(results);
     const Predicted p = predict(k, s, i, h2);
     complete(k, s, i, p, checkedPow(p.R, fourThirds), results);
 }
 
 // The powers cost most of a node, and they run best one after the other. So
-// steps 1 to 4 are taken for a run of nodes first, then the powers, then steps
-// 5 to 8 node by node. The values are the same, and so is the first failure:
-// steps 1 to 4 of the run are computed with the traps held, and the run ends
+// depth, explicit velocity and radius are taken for a run of nodes first, then
+// the powers, then the rest node by node. The values are the same, and so is
+// the first failure: the first part of the run is computed with the traps held, and the run ends
 // before the first node whose depth fails its test or whose radius lies where
 // the power could fail; that node is then taken alone. A run in which anything
 // would have trapped is dropped and its first node taken alone.

@@ -7,17 +7,9 @@
 
 namespace canal {
 
-double sectionArea(float B, float Z, float h) { return (double{Z} * h + B) * h; }
-
-double topWidth(float B, float Z, float h) { return (double{Z} * h) * 2.0 + B; }
-
 double wettedPerimeter(float B, float Z, float h) {
     return (checkedSqrt(checkedPow(Z, 2.0) + 1.0) * h) * 2.0 + B;
 }
-
-double hydraulicRadius(double area, double perimeter) { return area / perimeter; }
-
-double hydraulicDepth(float B, float Z, float h) { return sectionArea(B, Z, h) / topWidth(B, Z, h); }
 
 NormalVelocity normalVelocity(float B, float Z, float Jf, float n, float h) {
     NormalVelocity v;
@@ -26,10 +18,6 @@ NormalVelocity normalVelocity(float B, float Z, float Jf, float n, float h) {
     v.R = hydraulicRadius(v.A, v.P);
     v.V = stored((checkedPow(v.R, twoThirds) * checkedSqrt(Jf)) / n);
     return v;
-}
-
-double waveCelerity(float B, float Z, float h, float g) {
-    return checkedSqrt((sectionArea(B, Z, h) / topWidth(B, Z, h)) * g);
 }
 
 UniformFlow computeUniformFlow(float B, float Z, float Jf, float n, float hn) {

@@ -3,6 +3,8 @@
 // side slope Z (horizontal per vertical). Z = 0 is a rectangle, B = 0 a triangle.
 // Every operation takes single-precision data and returns the unrounded double.
 
+#include "textio/fpmath.hpp"
+
 namespace canal {
 
 // The exponents of the velocity and of the friction term are the single-precision
@@ -12,19 +14,19 @@ inline constexpr float twoThirds = 2.0f / 3.0f;   // bit pattern 0x3F2AAAAB
 inline constexpr float fourThirds = 4.0f / 3.0f;  // bit pattern 0x3FAAAAAB
 
 /// Flow area A (m2) at depth h: (Z h + B) h.
-double sectionArea(float B, float Z, float h);
+inline double sectionArea(float B, float Z, float h) { return (double{Z} * h + B) * h; }
 
 /// Free-surface width (m) at depth h: (Z h) 2 + B.
-double topWidth(float B, float Z, float h);
+inline double topWidth(float B, float Z, float h) { return (double{Z} * h) * 2.0 + B; }
 
 /// Wetted perimeter P (m) at depth h: (h sqrt(Z^2 + 1)) 2 + B.
 double wettedPerimeter(float B, float Z, float h);
 
 /// Hydraulic radius R = area / perimeter (m), of the values the caller goes on with.
-double hydraulicRadius(double area, double perimeter);
+inline double hydraulicRadius(double area, double perimeter) { return area / perimeter; }
 
 /// Hydraulic depth D = A / top width (m) at depth h.
-double hydraulicDepth(float B, float Z, float h);
+inline double hydraulicDepth(float B, float Z, float h) { return sectionArea(B, Z, h) / topWidth(B, Z, h); }
 
 /// Manning's normal velocity at depth h with its storage points: the area
 /// and the velocity stored, the perimeter and the radius unrounded.
@@ -37,7 +39,9 @@ struct NormalVelocity {
 NormalVelocity normalVelocity(float B, float Z, float Jf, float n, float h);
 
 /// Gravity-wave celerity (m/s) at depth h: sqrt((A / top width) g).
-double waveCelerity(float B, float Z, float h, float g);
+inline double waveCelerity(float B, float Z, float h, float g) {
+    return checkedSqrt((sectionArea(B, Z, h) / topWidth(B, Z, h)) * g);
+}
 
 /// The uniform flow at the normal depth, each value stored.
 struct UniformFlow {
