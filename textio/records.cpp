@@ -100,6 +100,8 @@ void writeFreeForm(OutputChannel& channel, std::string_view text) {
 }
 
 void emitRecord(OutputChannel& channel, std::string_view record, bool prompt) {
+    assert(record.size() <= maxRecordLength);
+    record = record.substr(0, maxRecordLength);
     if (channel.kind == ChannelKind::File) {
         appendToBlock(channel, record.data(), static_cast<int>(record.size()));
         if (!prompt) appendToBlock(channel, lineEnd, 2);
