@@ -154,8 +154,8 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
             // A discharge largest in the last row may still be rising: upstream
             // that leaves the peak unknown; downstream it makes the travel time
             // a lower bound and the attenuation an upper one.
-            const bool upPassed = !(s.rows > 1 && qUp.row == s.rows - 1);
-            const bool downPassed = !(s.rows > 1 && qDown.row == s.rows - 1);
+            const bool upPassed = qUp.row != s.rows - 1;
+            const bool downPassed = qDown.row != s.rows - 1;
             if (qUp.found && qDown.found && upPassed) {
                 if (qUp.time.shown && qDown.time.shown)
                     travel = (downPassed ? "" : ">= ") + fixed(qDown.time.value - qUp.time.value, 2);
@@ -169,7 +169,7 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
     }
     for (std::size_t k : along) {
         const Extreme& q = s.stations[k].Q;
-        if (q.found && q.row == s.rows - 1 && s.rows > 1)
+        if (q.found && q.row == s.rows - 1)
             notes.push_back("The discharge at node " + shown(h.station[k]) +
                             " is largest in the last row: its peak may not have passed by the end of the table.");
     }

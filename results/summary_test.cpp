@@ -132,6 +132,15 @@ TEST(Summary, PeakStillRisingInTheLastRowIsABound) {
               "the table.");
 }
 
+// A run stopped in its first step leaves one row: no peak has been seen to pass.
+TEST(Summary, OneRowTellsNoTravel) {
+    std::vector<std::string> rows = floodRows();
+    rows.resize(1);
+    std::vector<std::string> lines = linesOf(summarise(reportText(rows, normalEnd)));
+    EXPECT_EQ(travelLine(lines, "1", "6"), (std::vector<std::string>{"1", "6", "500.000", "m", "-", "s", "-", "%"}));
+    EXPECT_EQ(travelLine(lines, "6", "11"), (std::vector<std::string>{"6", "11", "500.000", "m", "-", "s", "-", "%"}));
+}
+
 TEST(Summary, TellsHowTheRunEnded) {
     std::vector<std::string> rows = floodRows();
     const std::pair<std::string, std::string> cases[] = {
