@@ -17,6 +17,7 @@ struct RecordBuffer {
     void append(std::string_view s) {
         assert(length + static_cast<int>(s.size()) <= maxRecordLength);
         const int n = std::min(static_cast<int>(s.size()), maxRecordLength - length);
+        if (n <= 0) return;  // an empty text may have no storage at all
         std::memcpy(text + length, s.data(), static_cast<std::size_t>(n));
         length += n;
     }
