@@ -369,7 +369,7 @@ TEST(InteriorStops, AFailureBeyondTheFirstStopDoesNotComeFirst) {
 
 TEST(InteriorStops, ASquareRootOfANegativeNumberIsARunTimeFailure) {
     // Rectangle B = 1, DT = DX = 1. Node 2 flows back against a strong
-    // gradient of velocity: W = -51 lies below -M/4 and the root of step 6 has
+    // gradient of velocity: W = -51 lies below -M/4 and the root of the friction quadratic has
     // no real value. Node 3 would get a negative depth, but node 2 fails first.
     RunState s{};
     s.B = 1.0f;
