@@ -14,6 +14,7 @@
 #include "solver/nodes.hpp"
 #include "solver/run_state.hpp"
 #include "solver/section.hpp"
+#include "textio/console.hpp"
 
 namespace canal {
 namespace {

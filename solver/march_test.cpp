@@ -12,6 +12,7 @@
 #include "solver/nodes.hpp"
 #include "solver/test_channels.hpp"
 #include "tests/util/process.hpp"
+#include "textio/console.hpp"
 
 namespace canal {
 namespace {
@@ -50,14 +51,15 @@ Marched march(RunState& s) {
     OutputChannel& console = consoleChannel();
     const OutputChannel saved = console;
     console.fd = pipeFds[1];
-    console.lineOpen = true;  // as after the dialogue, outside interactive mode
-    console.continuing = false;
+    const ConsoleLineState savedLine = consoleLineState();
+    setConsoleLineState({.lineOpen = true, .continuing = false});  // as after the dialogue, outside interactive mode
 
     marchInTime(s, results);
 
     writeBlock(results);
     close(results.fd);
     console = saved;
+    setConsoleLineState(savedLine);
     close(pipeFds[1]);
     Marched run;
     run.results = test::readFile(dir.file("RESULT.TXT"));

@@ -10,6 +10,7 @@
 #include "solver/run_state.hpp"
 #include "solver/section.hpp"
 #include "textio/channel.hpp"
+#include "textio/console.hpp"
 
 namespace canal::test {
 
@@ -71,7 +72,7 @@ inline void openResultsByHand(OutputChannel& results, const std::string& path) {
     results.ownsDescriptor = true;
     std::strcpy(results.name, "RESULT.TXT");
     addToChannelTable(results);
-    consoleChannel().lineOpen = true;
+    setConsoleLineState({.lineOpen = true, .continuing = false});
 }
 
 }  // namespace canal::test
