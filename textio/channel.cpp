@@ -1,9 +1,6 @@
 #include "textio/channel.hpp"
 
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 
 #include "textio/failure.hpp"
@@ -18,23 +15,14 @@ int openChannels = 0;
 
 }  // namespace
 
-int writeFully(int fd, const char* bytes, int n) {
-    while (n > 0) {
-        ssize_t k = write(fd, bytes, static_cast<std::size_t>(n));
-        if (k < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes += k;
-        n -= static_cast<int>(k);
-    }
-    return 0;
-}
+int writeFully(int fd, const char* bytes, int n) { return platform::writeAll(fd, bytes, n); }
 
 void appendToBlock(OutputChannel& file, const char* bytes, int n) {
     // An existing file loses its former content when the first record is written.
     if (!file.writingBegun) {
-        if (file.cutAtFirstWrite && ftruncate(file.fd, 0) != 0) reportWriteFailure(file.name, errno);
+        if (file.cutAtFirstWrite) {
+            if (platform::Error error = platform::cutFile(file.fd, 0)) reportWriteFailure(file.name, error);
+        }
         file.writingBegun = true;
     }
     while (n > 0) {
@@ -55,7 +43,7 @@ int flushBlock(OutputChannel& file) {
     const int error = writeFully(file.fd, file.block, n);
     // Where the last complete record ends in the file: an interrupt cuts the
     // file back there when a record straddles the blocks.
-    off_t recordsEnd = file.recordsEnd;
+    std::int64_t recordsEnd = file.recordsEnd;
     if (error == 0) {
         int end = n;
         while (end > 0 && file.block[end - 1] != '\n') --end;

@@ -3,7 +3,8 @@
 // Only textio/ touches file descriptors; everything above speaks in records.
 
 #include <cstdint>
-#include <sys/types.h>
+
+#include "textio/platform.hpp"
 
 namespace canal {
 
@@ -23,13 +24,12 @@ struct OutputChannel {
     bool ownsDescriptor = false;        // false for devices connected to stdout/stderr
     bool cutAtFirstWrite = false;       // an existing file loses its content at the first block
     bool writingBegun = false;
-    dev_t device = 0;                   // identity of the open file, for the same-file test
-    ino_t inode = 0;
+    platform::FileIdentity identity;    // of the open file, for the same-file test
     bool hasIdentity = false;           // a regular file opened by name (not a device)
     // Read by the interrupt handlers: fill drops to 0 before blockStart moves on.
     int fill = 0;                       // bytes held in block
-    off_t blockStart = 0;               // file offset where block[0] goes
-    off_t recordsEnd = 0;               // file offset after the last line end written
+    std::int64_t blockStart = 0;        // file offset where block[0] goes
+    std::int64_t recordsEnd = 0;        // file offset after the last line end written
     char block[blockSize];
 };
 
@@ -37,7 +37,7 @@ struct OutputChannel {
 inline constexpr int maxOpenChannels = 8;
 
 /// Writes all n bytes to fd, retrying after interruptions. Returns 0, or the
-/// errno of the refusal. Async-signal-safe.
+/// refusal. Async-signal-safe.
 int writeFully(int fd, const char* bytes, int n);
 
 /// Appends n bytes to a file channel's block, writing the block each time it is full.
@@ -49,7 +49,7 @@ void appendToBlock(OutputChannel& file, const char* bytes, int n);
 void writeBlock(OutputChannel& file);
 
 /// Writes the filled part of the block and empties it, whether the file takes
-/// it or not. Returns 0, or the errno of the refusal.
+/// it or not. Returns 0, or the refusal.
 int flushBlock(OutputChannel& file);
 
 /// Adds an open file channel at the end of the channel table. Returns false

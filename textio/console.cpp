@@ -1,7 +1,5 @@
 #include "textio/console.hpp"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "textio/failure.hpp"
@@ -13,7 +11,7 @@ namespace {
 OutputChannel makeConsole() {
     OutputChannel channel;
     channel.kind = ChannelKind::Console;
-    channel.fd = STDOUT_FILENO;
+    channel.fd = platform::standardOutput;
     channel.isOpen = true;
     std::memcpy(channel.name, "CON", 4);
     return channel;

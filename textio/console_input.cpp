@@ -1,11 +1,8 @@
 #include "textio/console_input.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "textio/console.hpp"
 #include "textio/failure.hpp"
+#include "textio/platform.hpp"
 #include "textio/reader.hpp"
 
 namespace canal {
@@ -15,7 +12,7 @@ constexpr int requestSize = 132;  // one terminal line of 130 characters and CR 
 constexpr char ctrlZ = 26;
 
 struct ConsoleInput {
-    int fd = STDIN_FILENO;
+    int fd = platform::standardInput;
     char buffer[requestSize];
     int position = 0;
     int last = -1;          // index of the last byte held: empty when position > last
@@ -37,14 +34,13 @@ bool endsWithCtrlZ(const char* data, int n) {
 InputMark fill(int keep, bool longLines) {
     char* data = input.buffer + keep;
     const int room = requestSize - keep;
-    ssize_t n;
-    do n = read(input.fd, data, static_cast<std::size_t>(room));
-    while (n < 0 && errno == EINTR);
+    platform::Error refusal = 0;
+    const int n = platform::readSome(input.fd, data, room, refusal);
     input.position = 0;
     input.last = -1;
     if (n < 0) reportReadFailure(F::inputUnreadable);
 
-    int count = static_cast<int>(n);
+    int count = n;
     int afterLastLineFeed = count;
     while (afterLastLineFeed > 0 && data[afterLastLineFeed - 1] != '\n') --afterLastLineFeed;
     input.lineLength = afterLastLineFeed > 0 ? count - afterLastLineFeed : input.lineLength + count;

@@ -8,24 +8,24 @@ struct DeviceName {
     Device device;
 };
 
-// The serial ports are the platform's first four, the parallel ports its line
-// printers; the printer is the first of them.
+// "AUX" and "LINE" are opened as "COM1"; the other devices by their own
+// name, which the platform layer maps onto the system's devices.
 constexpr DeviceName deviceNames[] = {
     {"CON", {DeviceKind::StandardOutput}},
     {"USER", {DeviceKind::StandardOutput, nullptr, true}},
     {"ERR", {DeviceKind::StandardError}},
-    {"NUL", {DeviceKind::Path, "/dev/null"}},
-    {"AUX", {DeviceKind::Path, "/dev/ttyS0"}},
-    {"LINE", {DeviceKind::Path, "/dev/ttyS0"}},
-    {"COM1", {DeviceKind::Path, "/dev/ttyS0"}},
-    {"COM2", {DeviceKind::Path, "/dev/ttyS1"}},
-    {"COM3", {DeviceKind::Path, "/dev/ttyS2"}},
-    {"COM4", {DeviceKind::Path, "/dev/ttyS3"}},
-    {"LPT1", {DeviceKind::Path, "/dev/lp0"}},
-    {"LPT2", {DeviceKind::Path, "/dev/lp1"}},
-    {"LPT3", {DeviceKind::Path, "/dev/lp2"}},
-    {"LPT4", {DeviceKind::Path, "/dev/lp3"}},
-    {"PRN", {DeviceKind::Path, "/dev/lp0"}},
+    {"NUL", {DeviceKind::System, "NUL"}},
+    {"AUX", {DeviceKind::System, "COM1"}},
+    {"LINE", {DeviceKind::System, "COM1"}},
+    {"COM1", {DeviceKind::System, "COM1"}},
+    {"COM2", {DeviceKind::System, "COM2"}},
+    {"COM3", {DeviceKind::System, "COM3"}},
+    {"COM4", {DeviceKind::System, "COM4"}},
+    {"LPT1", {DeviceKind::System, "LPT1"}},
+    {"LPT2", {DeviceKind::System, "LPT2"}},
+    {"LPT3", {DeviceKind::System, "LPT3"}},
+    {"LPT4", {DeviceKind::System, "LPT4"}},
+    {"PRN", {DeviceKind::System, "PRN"}},
 };
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }

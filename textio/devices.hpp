@@ -6,11 +6,11 @@
 
 namespace canal {
 
-enum class DeviceKind : std::uint8_t { None, StandardOutput, StandardError, Path };
+enum class DeviceKind : std::uint8_t { None, StandardOutput, StandardError, System };
 
 struct Device {
     DeviceKind kind = DeviceKind::None;
-    const char* path = nullptr;  // for DeviceKind::Path: the platform's device
+    const char* systemName = nullptr;  // for DeviceKind::System: NUL, COM1..COM4, LPT1..LPT4 or PRN
     bool isUser = false;         // "USER", reported under the name "CON"
 };
 

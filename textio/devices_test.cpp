@@ -11,7 +11,7 @@ namespace {
 struct DeviceCase {
     const char* name;
     DeviceKind kind;
-    std::string path;
+    std::string systemName;
 };
 
 TEST(FindDevice, KnowsTheNamesWithTheirExtensionRules) {
@@ -23,18 +23,18 @@ TEST(FindDevice, KnowsTheNamesWithTheirExtensionRules) {
         {"user.", DeviceKind::StandardOutput, ""},
         {"ERR", DeviceKind::StandardError, ""},
         {"Err.log", DeviceKind::None, ""},
-        {"nul", DeviceKind::Path, "/dev/null"},
-        {"NUL.TXT", DeviceKind::Path, "/dev/null"},
-        {"AUX", DeviceKind::Path, "/dev/ttyS0"},
-        {"aux.dat", DeviceKind::Path, "/dev/ttyS0"},
-        {"LINE", DeviceKind::Path, "/dev/ttyS0"},
+        {"nul", DeviceKind::System, "NUL"},
+        {"NUL.TXT", DeviceKind::System, "NUL"},
+        {"AUX", DeviceKind::System, "COM1"},
+        {"aux.dat", DeviceKind::System, "COM1"},
+        {"LINE", DeviceKind::System, "COM1"},
         {"line.dat", DeviceKind::None, ""},
-        {"COM1", DeviceKind::Path, "/dev/ttyS0"},
-        {"com4.x", DeviceKind::Path, "/dev/ttyS3"},
-        {"LPT1", DeviceKind::Path, "/dev/lp0"},
-        {"lpt4", DeviceKind::Path, "/dev/lp3"},
+        {"COM1", DeviceKind::System, "COM1"},
+        {"com4.x", DeviceKind::System, "COM4"},
+        {"LPT1", DeviceKind::System, "LPT1"},
+        {"lpt4", DeviceKind::System, "LPT4"},
         {"lpt1.txt", DeviceKind::None, ""},
-        {"PRN.out", DeviceKind::Path, "/dev/lp0"},
+        {"PRN.out", DeviceKind::System, "PRN"},
         {"COM5", DeviceKind::None, ""},
         {"NULL", DeviceKind::None, ""},
         {"NU", DeviceKind::None, ""},
@@ -46,7 +46,7 @@ TEST(FindDevice, KnowsTheNamesWithTheirExtensionRules) {
     for (const DeviceCase& c : cases) {
         Device device = findDevice(c.name);
         EXPECT_EQ(device.kind, c.kind) << c.name;
-        EXPECT_EQ(device.path ? std::string(device.path) : std::string(), c.path) << c.name;
+        EXPECT_EQ(device.systemName ? std::string(device.systemName) : std::string(), c.systemName) << c.name;
     }
     EXPECT_TRUE(findDevice("user").isUser);
 }

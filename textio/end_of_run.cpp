@@ -1,13 +1,11 @@
 #include "textio/end_of_run.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 
 #include "textio/channel.hpp"
 #include "textio/failure.hpp"
 #include "textio/interrupts.hpp"
+#include "textio/platform.hpp"
 #include "textio/records.hpp"
 
 namespace canal {
@@ -26,7 +24,10 @@ bool closeChannels() {
         if (!file.isOpen) continue;
         int error = file.fill > 0 ? flushBlock(file) : 0;
         file.isOpen = false;
-        if (file.ownsDescriptor && close(file.fd) != 0 && errno != EINTR && error == 0) error = errno;
+        if (file.ownsDescriptor) {
+            platform::Error refusal = platform::closeFile(file.fd);
+            if (error == 0) error = refusal;
+        }
         if (error != 0) {
             const std::int32_t number = writeFailureNumber(error);
             writeFailureReport(number, "CLOSE", file.name, failureMessage(number));
@@ -61,7 +62,7 @@ void endRun(int status) {
         // A failure reported during the end: the report has been made.
         endingStatus = status;
     }
-    _exit(endingStatus);
+    platform::exitProcess(endingStatus);
 }
 
 bool endOfRunBegun() { return begun != 0; }
@@ -69,7 +70,7 @@ bool endOfRunBegun() { return begun != 0; }
 void endRunAtExit() {
     if (!beginEnd(0)) return;
     endChannels();
-    if (endingStatus != 0) _exit(endingStatus);
+    if (endingStatus != 0) platform::exitProcess(endingStatus);
 }
 
 }  // namespace canal

@@ -1,14 +1,12 @@
 #include "textio/failure.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstddef>
 #include <iterator>
 
 #include "textio/channel.hpp"
 #include "textio/end_of_run.hpp"
 #include "textio/interrupts.hpp"
+#include "textio/platform.hpp"
 
 namespace canal {
 namespace {
@@ -142,34 +140,8 @@ std::string_view failureMessage(std::int32_t number) {
     return unknownFailure;
 }
 
-std::int32_t openFailureNumber(int error) {
-    switch (error) {
-        case EINVAL: case ENAMETOOLONG: case EILSEQ:
-            return F::invalidName;
-        case EISDIR: case EACCES: case EPERM: case EROFS: case ETXTBSY: case EBUSY:
-            return F::accessRefused;
-        case EEXIST:
-            return F::exists;
-        case ENOENT: case ENOTDIR: case ELOOP: case ENXIO: case ENODEV:
-            return F::notFound;
-        case EMFILE: case ENFILE:
-            return F::tooManyFiles;
-        default:
-            return F::otherOpenFailure;
-    }
-}
-
-std::int32_t writeFailureNumber(int error) {
-    switch (error) {
-        case ENOSPC: case EDQUOT: case EFBIG:
-            return F::diskFull;
-        // A descriptor opened read-only refuses writing and cutting with EBADF or EINVAL.
-        case EACCES: case EPERM: case EROFS: case EBADF: case EINVAL:
-            return F::writeRefused;
-        default:
-            return F::otherWriteFailure;
-    }
-}
+// openFailureNumber and writeFailureNumber map the refusals of each system:
+// they are in its platform file.
 
 void writeFailureReport(std::int32_t number, std::string_view operation,
                         std::string_view channelName, std::string_view message) {
@@ -194,7 +166,7 @@ void writeFailureReport(std::int32_t number, std::string_view operation,
     report.append(message);
     report.append(lineEnd);
     // Nothing is left to tell if standard error refuses the report.
-    writeFully(STDERR_FILENO, report.bytes, report.length);
+    writeFully(platform::standardError, report.bytes, report.length);
 }
 
 void reportRunTimeFailure(std::int32_t number, std::string_view operation,

@@ -72,25 +72,5 @@ TEST(FailureMessage, EachNumberHasItsOwnMessage) {
     EXPECT_EQ(failureMessage(6407), "input line too long");
 }
 
-struct ErrnoCase {
-    int error;
-    std::int32_t number;
-};
-
-TEST(FailureNumbers, MapThePlatformRefusals) {
-    const std::vector<ErrnoCase> open = {
-        {EINVAL, 6412}, {ENAMETOOLONG, 6412}, {EISDIR, 6414}, {EACCES, 6414}, {EROFS, 6414},
-        {EEXIST, 6415}, {ENOENT, 6416},       {ENOTDIR, 6416}, {EMFILE, 6417}, {ENFILE, 6417},
-        {EIO, 6418},
-    };
-    for (const ErrnoCase& c : open) EXPECT_EQ(openFailureNumber(c.error), c.number) << c.error;
-    const std::vector<ErrnoCase> write = {
-        // A file-size limit is the same failure as a full disk.
-        {ENOSPC, 6420}, {EDQUOT, 6420}, {EFBIG, 6420}, {EBADF, 6421}, {EINVAL, 6421},
-        {EACCES, 6421}, {EPIPE, 6422}, {EIO, 6422},
-    };
-    for (const ErrnoCase& c : write) EXPECT_EQ(writeFailureNumber(c.error), c.number) << c.error;
-}
-
 }  // namespace
 }  // namespace canal

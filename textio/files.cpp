@@ -1,11 +1,5 @@
 #include "textio/files.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cfenv>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +9,7 @@
 #include "textio/failure.hpp"
 #include "textio/fpmath.hpp"
 #include "textio/interrupts.hpp"
+#include "textio/platform.hpp"
 #include "textio/reader.hpp"
 #include "textio/records.hpp"
 
@@ -71,47 +66,18 @@ std::int32_t applyNameRules(std::string_view given, FileName& name) {
     return 0;
 }
 
-// Opens with read-write access, else read-only, else write-only; errno is the
-// refusal of the first attempt when all three fail.
-int openTryingAccess(const char* path, int flags) {
-    int refusal = 0;
-    for (int access : {O_RDWR, O_RDONLY, O_WRONLY}) {
-        int fd = open(path, flags | access, 0666);
-        if (fd >= 0) return fd;
-        if (refusal == 0) refusal = errno;
-    }
-    errno = refusal;
-    return -1;
-}
-
-bool isDirectory(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The same file reached by any name: compare the file's identity with the open channels'.
 bool isOpenOnAnotherChannel(const char* path) {
-    struct stat st;
-    if (stat(path, &st) != 0) return false;
+    platform::FileIdentity identity;
+    if (!platform::identityOfName(path, identity)) return false;
     for (int i = 0; i < channelTableSize(); ++i) {
         const OutputChannel& open = channelTableEntry(i);
-        if (open.isOpen && open.hasIdentity && open.device == st.st_dev && open.inode == st.st_ino) return true;
-    }
-    return false;
-}
-
-// A standard descriptor that is closed gets /dev/null, opened so that using it
-// fails as a closed one would: reading finds the end of input, writing is
-// refused. Open picks the lowest free descriptor, so they are taken in order.
-void occupyClosedStandardDescriptors() {
-    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        int null = open("/dev/null", O_RDONLY);
-        if (null >= 0 && null != fd) {
-            dup2(null, fd);
-            close(null);
+        if (open.isOpen && open.hasIdentity && open.identity.volume == identity.volume &&
+            open.identity.index == identity.index) {
+            return true;
         }
     }
+    return false;
 }
 
 enum class Creation : std::uint8_t { New, NewOrExisting };
@@ -125,30 +91,29 @@ std::int32_t openChannel(OutputChannel& channel, const FileName& name, Creation 
     int fd = -1;
     bool owns = true;
     bool existing = false;
-    struct stat st {};
+    platform::OpenFile opened;
     switch (device.kind) {
-        case DeviceKind::StandardOutput: fd = STDOUT_FILENO; owns = false; break;
-        case DeviceKind::StandardError: fd = STDERR_FILENO; owns = false; break;
-        case DeviceKind::Path:
-            // A port with no peer must not hold the run: never wait on the line.
-            fd = open(device.path, O_WRONLY | O_NONBLOCK | O_NOCTTY);
-            if (fd < 0) return openFailureNumber(errno);
+        case DeviceKind::StandardOutput: fd = platform::standardOutput; owns = false; break;
+        case DeviceKind::StandardError: fd = platform::standardError; owns = false; break;
+        case DeviceKind::System:
+            if (platform::Error error = platform::openDevice(device.systemName, fd)) return openFailureNumber(error);
             break;
-        case DeviceKind::None:
+        case DeviceKind::None: {
             if (isOpenOnAnotherChannel(name.text)) return F::alreadyOpen;
-            fd = openTryingAccess(name.text, O_CREAT | O_EXCL);
-            if (fd < 0 && errno == EEXIST) {
-                if (isDirectory(name.text)) return F::accessRefused;
+            platform::Error error = platform::createExclusive(name.text, fd);
+            if (platform::isExistsRefusal(error)) {
+                if (platform::isDirectory(name.text)) return F::accessRefused;
                 if (creation == Creation::New) return F::exists;
                 existing = true;
-                fd = openTryingAccess(name.text, 0);
+                error = platform::openExisting(name.text, fd);
             }
-            if (fd < 0) return openFailureNumber(errno);
-            if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-                close(fd);
+            if (error != 0) return openFailureNumber(error);
+            if (!platform::describeOpenFile(fd, opened) || opened.directory) {
+                platform::closeFile(fd);
                 return F::accessRefused;
             }
             break;
+        }
     }
 
     channel.kind = ChannelKind::File;
@@ -157,9 +122,8 @@ std::int32_t openChannel(OutputChannel& channel, const FileName& name, Creation 
     std::string_view reported = device.isUser ? std::string_view("CON") : name.view();
     std::memcpy(channel.name, reported.data(), reported.size());
     channel.name[reported.size()] = '\0';
-    channel.hasIdentity = device.kind == DeviceKind::None && S_ISREG(st.st_mode);
-    channel.device = st.st_dev;
-    channel.inode = st.st_ino;
+    channel.hasIdentity = device.kind == DeviceKind::None && opened.regular;
+    channel.identity = opened.identity;
     channel.cutAtFirstWrite = existing && channel.hasIdentity;
     channel.writingBegun = false;
     channel.fill = 0;
@@ -168,7 +132,7 @@ std::int32_t openChannel(OutputChannel& channel, const FileName& name, Creation 
     channel.isOpen = true;
     if (!addToChannelTable(channel)) {
         channel.isOpen = false;
-        if (owns) close(fd);
+        if (owns) platform::closeFile(fd);
         return F::tooManyFiles;
     }
     return 0;
@@ -178,22 +142,19 @@ std::int32_t openChannel(OutputChannel& channel, const FileName& name, Creation 
 
 void startTextIo(int argc, char** argv) {
     // Before anything is opened: a closed standard descriptor would otherwise
-    // be taken by the dialogue log.
-    occupyClosedStandardDescriptors();
+    // be taken by the dialogue log. A closed pipe on standard output and a
+    // file-size limit make the write fail instead of ending the process: the
+    // failure is reported, the files are closed, and the exit status tells.
+    platform::prepareStandardStreams();
     // The console channel "CON" exists from the start; it writes standard output.
     armFloatingPointTraps();
-    setInteractive(isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1);
-    attachConsoleInput(STDIN_FILENO);
+    setInteractive(platform::isConsole(platform::standardInput) && platform::isConsole(platform::standardOutput));
+    attachConsoleInput(platform::standardInput);
     std::feclearexcept(FE_ALL_EXCEPT);
     std::atexit(endRunAtExit);
     installInterruptMend();
-    // A closed pipe on standard output and a file-size limit make the write
-    // fail instead of killing the process: the failure is reported, the files
-    // are closed, and the exit status tells.
-    signal(SIGPIPE, SIG_IGN);
-    signal(SIGXFSZ, SIG_IGN);
+    arguments = platform::argumentsInUtf8(argc, argv);
     argumentCount = argc;
-    arguments = argv;
     argumentCursor = 1;
 }
 
