@@ -168,7 +168,7 @@ std::int32_t openChannel(OutputChannel& channel, const FileName& name, Creation 
 
 void startTextIo(int argc, char** argv) {
     // The console channel "CON" exists from the start; it writes standard output.
-    armFloatingPointTraps();
+    startFloatingPoint();
     setInteractive(isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1);
     attachConsoleInput(STDIN_FILENO);
     std::feclearexcept(FE_ALL_EXCEPT);
