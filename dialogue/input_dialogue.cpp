@@ -5,6 +5,7 @@
 #include "dialogue/catalogue.hpp"
 #include "solver/section.hpp"
 #include "textio/failure.hpp"
+#include "textio/fpmath.hpp"
 #include "textio/files.hpp"
 #include "textio/reader.hpp"
 #include "textio/records.hpp"
@@ -40,6 +41,11 @@ void ask(RecordLayout question, std::int32_t& field) {
     while (readFailed(readInteger(field)));
 }
 
+// The end of the hydrograph as the dialogue shows it: a sum of two large
+// times overflows single precision.
+template <class Real>
+float hydrographEnd(float TASC, float TDEP) { return stored(Real{TDEP} + TASC); }
+
 bool isValidStation(std::int32_t station, std::int32_t NN) { return station >= 1 && station <= NN; }
 
 }  // namespace
@@ -72,10 +78,12 @@ void runInputDialogue(RunState& state, OutputChannel& results) {
     ask(msg::questionQMAX, state.QMAX);
     ask(msg::questionTDEP, state.TDEP);
 
-    const float TEND = stored(double(state.TDEP) + double(state.TASC));
+    const float TEND = hydrographEnd<double>(state.TASC, state.TDEP);
+    checkFloatingPoint(TEND, [&] { hydrographEnd<Checked>(state.TASC, state.TDEP); });
     show(msg::hydrographEnd, {value(TEND)});
 
-    // The space step: MAXDIV reaches unless the user chooses the number.
+    // The space step: MAXDIV reaches unless the user chooses the number. A
+    // single-precision length over 1 to 100 reaches cannot fail.
     state.NDIV = MAXDIV;
     state.NN = NNMAX;
     state.DX = stored(double(state.LT) / double(MAXDIV));

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "textio/fields.hpp"
+#include "textio/fpmath.hpp"
 #include "textio/records.hpp"
 
 namespace canal {
@@ -69,13 +70,23 @@ constexpr Item row[] = {
         blanks(5), fixedField(10, 3), blanks(1), fixedField(10, 3), blanks(1), fixedField(10, 3),
 };
 
-// Distance of a node from the upstream end, kept in single precision.
-float distanceOf(std::int32_t node, float DX) { return stored(double{static_cast<float>(node - 1)} * DX); }
+// Distance of a node from the upstream end, kept in single precision: at the
+// far end of a channel as long as single precision allows it may overflow.
+template <class Real>
+float distanceOf(std::int32_t node, float DX) { return stored(Real{static_cast<float>(node - 1)} * DX); }
+
+template <class Real>
+std::array<float, 3> stationDistances(const RunState& s) {
+    return {distanceOf<Real>(s.STATION[0], s.DX), distanceOf<Real>(s.STATION[1], s.DX),
+            distanceOf<Real>(s.STATION[2], s.DX)};
+}
 
 }  // namespace
 
 void writeResultsHeader(const RunState& s, OutputChannel& results) {
     const std::int32_t reaches = s.NN - 1;
+    const std::array<float, 3> X = stationDistances<double>(s);
+    checkFloatingPoint(X, [&] { stationDistances<Checked>(s); });
     const HeaderValue values[] = {
         { 7,  45,  7, 3, value(s.B)},
         { 7, 109,  6, 4, value(s.n)},
@@ -96,11 +107,11 @@ void writeResultsHeader(const RunState& s, OutputChannel& results) {
         {19,  73, 11, 3, value(s.TMAX)},               // over the ") =" of "TMAX (s) ="
         {19, 120,  5, integerValue, value(s.FREQ)},
         {22,  31,  3, integerValue, value(s.STATION[0])},
-        {22,  43,  8, 3, value(distanceOf(s.STATION[0], s.DX))},
+        {22,  43,  8, 3, value(X[0])},
         {22,  68,  3, integerValue, value(s.STATION[1])},
-        {22,  80,  8, 3, value(distanceOf(s.STATION[1], s.DX))},
+        {22,  80,  8, 3, value(X[1])},
         {22, 105,  3, integerValue, value(s.STATION[2])},  // over the third "NO NUMERO ="
-        {22, 117,  8, 3, value(distanceOf(s.STATION[2], s.DX))},
+        {22, 117,  8, 3, value(X[2])},
     };
 
     std::array<std::array<char, headerWidth>, headerLines> lines;

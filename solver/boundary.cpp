@@ -1,44 +1,67 @@
 #include "solver/nodes.hpp"
 #include "solver/section.hpp"
+#include "textio/fpmath.hpp"
 
 namespace canal {
+namespace {
 
-float inflowHydrograph(float TASC, float QMAX, float TDEP, float T, float Qo) {
+template <class Real>
+float hydrographAt(float TASC, float QMAX, float TDEP, float T, float Qo) {
     // The end of the falling limb is formed here, in double, at every call:
     // not the single-precision TEND that the dialogue shows.
-    if (!(T > TASC)) return stored(((double{QMAX} - Qo) * T) / TASC + Qo);
-    if (T < double{TASC} + TDEP) return stored(QMAX - ((double{QMAX} - Qo) * (double{T} - TASC)) / TDEP);
+    if (!(T > TASC)) return stored(((Real{QMAX} - Qo) * T) / TASC + Qo);
+    if (T < Real{TASC} + TDEP) return stored(QMAX - ((Real{QMAX} - Qo) * (Real{T} - TASC)) / TDEP);
     return Qo;
 }
 
-void updateUpstreamNode(RunState& state, float QUP) {
+template <class Real>
+void upstreamNode(RunState& state, float QUP) {
     const float B = state.B, Z = state.Z;
-    const double r = double{state.DT} / state.DX;
+    const Real r = Real{state.DT} / state.DX;
     const float h = state.H(1, 1), u = state.U(1, 1);
     const float hp = state.H(1, 2), up = state.U(1, 2);
 
     // Forward differences towards node 2, without the 0.5 of the interior nodes.
-    const double D = hydraulicDepth(B, Z, h);
-    const float h2 = state.H(2, 1) = stored((D * (double{u} - up) + (double{h} - hp) * u) * r + h);
-    const float A = stored(sectionArea(B, Z, h2));
+    const Real D = hydraulicDepth<Real>(B, Z, h);
+    const float h2 = state.H(2, 1) = stored((D * (Real{u} - up) + (Real{h} - hp) * u) * r + h);
+    const float A = stored(sectionArea<Real>(B, Z, h2));
     state.Q(2, 1) = QUP;
-    state.U(2, 1) = stored(double{QUP} / A);
+    state.U(2, 1) = stored(Real{QUP} / A);
 }
 
-void updateDownstreamNode(RunState& state) {
+template <class Real>
+void downstreamNode(RunState& state) {
     const int N = state.NN;
     const float B = state.B, Z = state.Z;
-    const double r = double{state.DT} / state.DX;
+    const Real r = Real{state.DT} / state.DX;
     const float h = state.H(1, N), u = state.U(1, N);
     const float hm = state.H(1, N - 1), um = state.U(1, N - 1);
 
     // Backward differences towards node N-1; the flow leaves at Manning's
     // velocity of the new depth, with the storage points of the uniform flow.
-    const double D = hydraulicDepth(B, Z, h);
-    const float h2 = state.H(2, N) = stored((D * (double{um} - u) + (double{hm} - h) * u) * r + h);
-    const NormalVelocity v = normalVelocity(B, Z, state.Jf, state.n, h2);
+    const Real D = hydraulicDepth<Real>(B, Z, h);
+    const float h2 = state.H(2, N) = stored((D * (Real{um} - u) + (Real{hm} - h) * u) * r + h);
+    const NormalVelocity<Real> v = normalVelocity<Real>(B, Z, state.Jf, state.n, h2);
     state.U(2, N) = v.V;
-    state.Q(2, N) = stored(double{v.V} * v.A);
+    state.Q(2, N) = stored(Real{v.V} * v.A);
+}
+
+}  // namespace
+
+float inflowHydrograph(float TASC, float QMAX, float TDEP, float T, float Qo) {
+    const float QUP = hydrographAt<double>(TASC, QMAX, TDEP, T, Qo);
+    checkFloatingPoint(QUP, [&] { hydrographAt<Checked>(TASC, QMAX, TDEP, T, Qo); });
+    return QUP;
+}
+
+void updateUpstreamNode(RunState& state, float QUP) {
+    upstreamNode<double>(state, QUP);
+    checkFloatingPoint(state, [&] { upstreamNode<Checked>(state, QUP); });
+}
+
+void updateDownstreamNode(RunState& state) {
+    downstreamNode<double>(state);
+    checkFloatingPoint(state, [&] { downstreamNode<Checked>(state); });
 }
 
 }  // namespace canal

@@ -26,6 +26,7 @@ void makeNewLevelCurrent(RunState& state) {
 
 void marchInTime(RunState& state, OutputChannel& results) {
     float T = 0.0f;
+    KeptDepths kept;
     writeResultsHeader(state, results);
     for (;;) {
         writeResultsRow(state, T, results);
@@ -39,7 +40,7 @@ void marchInTime(RunState& state, OutputChannel& results) {
         T = next;
         const float QUP = inflowHydrograph(state.TASC, state.QMAX, state.TDEP, T, state.Qo);
         updateUpstreamNode(state, QUP);
-        updateInteriorNodes(state, results);
+        updateInteriorNodes(state, results, kept);
         updateDownstreamNode(state);
         makeNewLevelCurrent(state);
     }

@@ -209,7 +209,7 @@ Stopped stepUntilStop(const RunState& start, bool trapsArmed = false) {
         [&] {
             static OutputChannel results;
             test::openResultsByHand(results, path);
-            if (trapsArmed) armFloatingPointTraps();
+            if (trapsArmed) startFloatingPoint();
             updateInteriorNodes(s, results);
         },
         "\n");

@@ -1,8 +1,11 @@
 #pragma once
 // Hydraulics of the one trapezoidal section of the channel: bottom width B,
 // side slope Z (horizontal per vertical). Z = 0 is a rectangle, B = 0 a triangle.
-// Every operation takes single-precision data and returns the unrounded double.
+// Every operation takes single-precision data and returns the unrounded value,
+// in Real numbers: double on the program's path, Checked when a failure is
+// being looked for (textio/fpmath.hpp).
 
+#include "solver/run_state.hpp"
 #include "textio/fpmath.hpp"
 
 namespace canal {
@@ -14,33 +17,52 @@ inline constexpr float twoThirds = 2.0f / 3.0f;   // bit pattern 0x3F2AAAAB
 inline constexpr float fourThirds = 4.0f / 3.0f;  // bit pattern 0x3FAAAAAB
 
 /// Flow area A (m2) at depth h: (Z h + B) h.
-inline double sectionArea(float B, float Z, float h) { return (double{Z} * h + B) * h; }
+template <class Real = double>
+inline Real sectionArea(float B, float Z, float h) { return (Real{Z} * h + B) * h; }
 
 /// Free-surface width (m) at depth h: (Z h) 2 + B.
-inline double topWidth(float B, float Z, float h) { return (double{Z} * h) * 2.0 + B; }
+template <class Real = double>
+inline Real topWidth(float B, float Z, float h) { return (Real{Z} * h) * 2.0 + B; }
+
+/// sqrt(Z^2 + 1), the length of bank per depth on each side.
+template <class Real = double>
+inline Real bankFactor(float Z) { return checkedSqrt(checkedPow(Real{Z}, Real{2.0}) + 1.0); }
 
 /// Wetted perimeter P (m) at depth h: (h sqrt(Z^2 + 1)) 2 + B.
-double wettedPerimeter(float B, float Z, float h);
+template <class Real = double>
+inline Real wettedPerimeter(float B, float Z, float h) { return (bankFactor<Real>(Z) * h) * 2.0 + B; }
 
 /// Hydraulic radius R = area / perimeter (m), of the values the caller goes on with.
-inline double hydraulicRadius(double area, double perimeter) { return area / perimeter; }
+template <class Real>
+inline Real hydraulicRadius(Real area, Real perimeter) { return area / perimeter; }
 
 /// Hydraulic depth D = A / top width (m) at depth h.
-inline double hydraulicDepth(float B, float Z, float h) { return sectionArea(B, Z, h) / topWidth(B, Z, h); }
+template <class Real = double>
+inline Real hydraulicDepth(float B, float Z, float h) { return sectionArea<Real>(B, Z, h) / topWidth<Real>(B, Z, h); }
+
+/// Gravity-wave celerity (m/s) at depth h: sqrt((A / top width) g).
+template <class Real = double>
+inline Real waveCelerity(float B, float Z, float h, float g) { return checkedSqrt(hydraulicDepth<Real>(B, Z, h) * g); }
 
 /// Manning's normal velocity at depth h with its storage points: the area
 /// and the velocity stored, the perimeter and the radius unrounded.
+template <class Real = double>
 struct NormalVelocity {
-    float A;   // m2, stored area
-    double P;  // m, unrounded perimeter
-    double R;  // m, unrounded radius (stored area / unrounded perimeter)
-    float V;   // m/s, stored velocity
+    float A;  // m2, stored area
+    Real P;   // m, unrounded perimeter
+    Real R;   // m, unrounded radius (stored area / unrounded perimeter)
+    float V;  // m/s, stored velocity
 };
-NormalVelocity normalVelocity(float B, float Z, float Jf, float n, float h);
 
-/// Gravity-wave celerity (m/s) at depth h: sqrt((A / top width) g).
-inline double waveCelerity(float B, float Z, float h, float g) {
-    return checkedSqrt((sectionArea(B, Z, h) / topWidth(B, Z, h)) * g);
+template <class Real = double>
+inline NormalVelocity<Real> normalVelocity(float B, float Z, float Jf, float n, float h) {
+    const float A = stored(sectionArea<Real>(B, Z, h));
+    const Real P = wettedPerimeter<Real>(B, Z, h);
+    const Real R = hydraulicRadius<Real>(A, P);
+    // The power before the root: when both fail, the power's failure is the one reported.
+    const Real powerOfR = checkedPow(R, Real{twoThirds});
+    const float V = stored((powerOfR * checkedSqrt(Real{Jf})) / n);
+    return {A, P, R, V};
 }
 
 /// The uniform flow at the normal depth, each value stored.
@@ -51,6 +73,7 @@ struct UniformFlow {
     float Uo;  // m/s, Manning velocity
     float Qo;  // m3/s, discharge Uo So
 };
+/// Ends the run at the operation that fails, if one does.
 UniformFlow computeUniformFlow(float B, float Z, float Jf, float n, float hn);
 
 /// The celerity of the uniform flow and the Courant limit of the time step, each stored.
@@ -58,6 +81,7 @@ struct TimeStepLimit {
     float Co;     // m/s
     float DTMAX;  // s, DX / (Co + |Uo|)
 };
+/// Ends the run at the operation that fails, if one does.
 TimeStepLimit computeTimeStepLimit(float B, float Z, float hn, float g, float Uo, float DX);
 
 }  // namespace canal

@@ -147,7 +147,7 @@ void startTextIo(int argc, char** argv) {
     // failure is reported, the files are closed, and the exit status tells.
     platform::prepareStandardStreams();
     // The console channel "CON" exists from the start; it writes standard output.
-    armFloatingPointTraps();
+    startFloatingPoint();
     setInteractive(platform::isConsole(platform::standardInput) && platform::isConsole(platform::standardOutput));
     attachConsoleInput(platform::standardInput);
     std::feclearexcept(FE_ALL_EXCEPT);

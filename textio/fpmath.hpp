@@ -1,41 +1,145 @@
 #pragma once
-// The floating-point environment of the run, and the square root and power
-// that check their own domain.
+// The floating-point environment of the run, and how its failures are found.
+//
+// An invalid operation, a division by zero or an overflow ends the run with
+// the report of the operation that would have trapped first, with the output
+// before it exactly as a trapping machine leaves it. Not every machine traps
+// (arm64 has no floating-point traps), so no machine is asked to: the
+// arithmetic runs with every trap masked, and each piece of it that feeds
+// something the user can see (a stored value that a test or a record uses, a
+// stop decision, a message) is closed by checkFloatingPoint. When the
+// hardware's sticky flags say that invalid, divide-by-zero or overflow was
+// raised, the piece is done again from its unchanged inputs in Checked
+// numbers, which test every operation as it is made and report the first one
+// that fails. The fast path costs one look at the flags per piece.
+//
+// The square root and the power check their own domain first, as the library
+// of the platform would report it: "sqrt: DOMAIN error" (M6201), "**: DOMAIN
+// error" (M6201), "**: SING error" (M6202), "**: OVERFLOW error" (M6203).
+// Underflow and inexact results are no failure anywhere.
 
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
 
 namespace canal {
 
-/// Unmasks invalid, divide-by-zero and overflow (they trap), masks the
-/// others, clears pending flags and installs the SIGFPE handler, which ends
-/// the run with the MATH failure report (M6101, M6103, M6104).
-void armFloatingPointTraps();
+/// Masks every floating-point trap and clears the flags: from here on a
+/// failure is found by checkFloatingPoint.
+void startFloatingPoint();
 
-/// Ends the run with "sqrt: DOMAIN error" (M6201).
+/// Whether invalid, divide-by-zero or overflow has been raised since the run began.
+inline bool floatingPointFailed() {
+    return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0;
+}
+
+/// "floating-point error: invalid" (M6101).
+[[noreturn]] void failInvalid();
+/// "floating-point error: divide by zero" (M6103).
+[[noreturn]] void failDivideByZero();
+/// "floating-point error: overflow" (M6104).
+[[noreturn]] void failOverflow();
+/// "sqrt: DOMAIN error" (M6201).
 [[noreturn]] void failSqrtDomain();
+/// "**: DOMAIN error" (M6201), "**: SING error" (M6202), "**: OVERFLOW error" (M6203).
+[[noreturn]] void failPowDomain();
+[[noreturn]] void failPowSingularity();
+[[noreturn]] void failPowOverflow();
 
-/// x to the power y outside the range where it is known not to overflow:
-/// checks the domain and computes under a held environment. Ends the run as
-/// checkedPow says.
-double checkedPowOutOfLine(double x, double y);
+/// The failure that the raised flags name, for arithmetic that no replay
+/// covers: invalid before divide-by-zero before overflow.
+[[noreturn]] void failByRaisedFlags();
+
+/// Closes a piece of arithmetic whose outcome is `result`. When a failure has
+/// been raised, runs `replay`, the same arithmetic in Checked numbers from the
+/// same inputs, which ends the run at the first operation that fails; should
+/// the replay come back, the raised flags are reported.
+template <class Result, class Replay>
+inline void checkFloatingPoint(const Result& result, Replay&& replay) {
+#if defined(__GNUC__)
+    // The result is complete before the flags are read: the flags are not
+    // data, and the compiler would otherwise be free to finish it later.
+    asm volatile("" : : "m"(result) : "memory");
+#endif
+    if (floatingPointFailed()) [[unlikely]] {
+        replay();
+        failByRaisedFlags();
+    }
+}
+
+/// A double whose every operation is tested as a trapping machine would trap
+/// it, and reported there. Operands are finite or a quiet not-a-number; a
+/// not-a-number operand propagates quietly, as it does in the hardware, and
+/// only the ordered comparisons trap on it. The two operands of one operation
+/// are not evaluated in a fixed order: where both could fail, the caller
+/// names the left one first, so that its failure is the one reported.
+struct Checked {
+    double value;
+
+    constexpr Checked(double v) : value(v) {}  // from float, double and int alike
+
+    friend Checked operator+(Checked a, Checked b) { return of(a.value + b.value, a, b); }
+    friend Checked operator-(Checked a, Checked b) { return of(a.value - b.value, a, b); }
+    friend Checked operator*(Checked a, Checked b) { return of(a.value * b.value, a, b); }
+    friend Checked operator/(Checked a, Checked b) {
+        const double r = a.value / b.value;
+        if (std::isinf(r) && std::isfinite(a.value) && b.value == 0.0) failDivideByZero();
+        return of(r, a, b);
+    }
+    friend Checked operator-(Checked a) { return Checked(-a.value); }
+
+    friend bool operator<(Checked a, Checked b) { return ordered(a, b), a.value < b.value; }
+    friend bool operator>(Checked a, Checked b) { return ordered(a, b), a.value > b.value; }
+    friend bool operator<=(Checked a, Checked b) { return ordered(a, b), a.value <= b.value; }
+    friend bool operator>=(Checked a, Checked b) { return ordered(a, b), a.value >= b.value; }
+
+private:
+    // An infinity from finite operands overflowed; a not-a-number from
+    // numbers (infinity less infinity, zero times infinity) is invalid.
+    static Checked of(double r, Checked a, Checked b) {
+        if (!std::isfinite(r)) [[unlikely]] {
+            if (std::isnan(r) && !std::isnan(a.value) && !std::isnan(b.value)) failInvalid();
+            if (std::isinf(r) && std::isfinite(a.value) && std::isfinite(b.value)) failOverflow();
+        }
+        return Checked(r);
+    }
+    static void ordered(Checked a, Checked b) {
+        if (std::isnan(a.value) || std::isnan(b.value)) failInvalid();
+    }
+};
+
+/// Rounds to the single precision of a storage point; a finite value beyond
+/// it overflows.
+inline float stored(Checked x) {
+    const float r = static_cast<float>(x.value);
+    if (std::isinf(r) && std::isfinite(x.value)) failOverflow();
+    return r;
+}
+
+inline double magnitude(double x) { return std::fabs(x); }
+inline Checked magnitude(Checked x) { return Checked(std::fabs(x.value)); }
+
+/// Square root. Outside its domain the result is a not-a-number and invalid is
+/// raised: the replay tells which failure that was.
+inline double checkedSqrt(double x) { return std::sqrt(x); }
 
 /// Square root; a negative argument ends the run with "sqrt: DOMAIN error"
-/// (M6201). A not-a-number traps as invalid in the ordered comparison (M6101).
-inline double checkedSqrt(double x) {
-    if (!(x >= 0.0)) failSqrtDomain();
-    return std::sqrt(x);
+/// (M6201). A not-a-number fails as invalid in the ordered comparison (M6101).
+inline Checked checkedSqrt(Checked x) {
+    if (std::isnan(x.value)) failInvalid();
+    if (x.value < 0.0) failSqrtDomain();
+    return Checked(std::sqrt(x.value));
 }
+
+/// x to the power y. A domain error raises invalid, zero to a negative power
+/// divide-by-zero, and an overflow overflow: the replay tells which failure
+/// that was.
+inline double checkedPow(double x, double y) { return std::pow(x, y); }
 
 /// x to the power y; ends the run with "**: DOMAIN error" (M6201, negative base
 /// and non-integer exponent), "**: SING error" (M6202, zero to a negative power)
-/// or "**: OVERFLOW error" (M6203).
-inline double checkedPow(double x, double y) {
-    // Within these bounds x^y is 0 or lies between 2^-960 and 2^960: nothing to
-    // check. The comparisons are ordered: a not-a-number traps here as invalid (M6101).
-    if (y >= -15.0 && y <= 15.0 && ((x >= 0x1p-64 && x <= 0x1p64) || (x == 0.0 && y > 0.0))) {
-        return std::pow(x, y);
-    }
-    return checkedPowOutOfLine(x, y);
-}
+/// or "**: OVERFLOW error" (M6203). A not-a-number fails as invalid in the
+/// ordered comparisons of these checks (M6101).
+Checked checkedPow(Checked x, Checked y);
 
 }  // namespace canal
