@@ -2,7 +2,6 @@
 // keep its variables on failure, stay inside its buffers and never hang.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cfenv>
@@ -13,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/util/process.hpp"
 #include "textio/channel.hpp"
 #include "textio/console.hpp"
 #include "textio/reader.hpp"
@@ -59,7 +59,7 @@ bool isDocumented(ReadStatus status, bool real, bool interactive) {
 }
 
 TEST(ReaderFuzz, EveryReadReturnsADocumentedStatus) {
-    feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    test::trapFloatingPointFailures(true);
     std::mt19937 random(20240611u);
     int reads = 0;
     for (int round = 0; round < 4000; ++round) {
@@ -67,11 +67,10 @@ TEST(ReaderFuzz, EveryReadReturnsADocumentedStatus) {
         const bool interactive = round % 2 == 1;
         SCOPED_TRACE("round " + std::to_string(round));
         setInteractive(interactive);
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        ASSERT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-        close(fds[1]);
-        attachConsoleInput(fds[0]);
+        test::InputPipe pipe;
+        ASSERT_TRUE(pipe.write(input));
+        pipe.closeWriteEnd();
+        attachConsoleInput(pipe.readDescriptor());
 
         // A closed pipe gives the end of input at once: stop after a few in a row.
         int endsInARow = 0;
@@ -121,12 +120,11 @@ TEST(ReaderFuzz, EveryReadReturnsADocumentedStatus) {
             }
             endsInARow = status == endOfInput ? endsInARow + 1 : 0;
         }
-        close(fds[0]);
     }
     EXPECT_GT(reads, 30000);
     EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
     setInteractive(false);
-    fedisableexcept(FE_ALL_EXCEPT);
+    test::trapFloatingPointFailures(false);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Test helpers: child processes with piped standard streams, a child on a
 // pseudo-terminal, and temporary working folders.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,7 +19,10 @@ struct ChildResult {
 
 /// Runs `body` in a forked child whose standard input is `input` (a pipe that
 /// closes after it) and whose standard output and error are captured. The
-/// child runs in `cwd` when given and exits 0 if `body` returns.
+/// child runs in `cwd` when given and exits 0 if `body` returns. On Windows,
+/// which has no fork, the child is the test program started again on the
+/// same test: it replays the test up to this call (earlier calls give the
+/// results the parent had, TempDirs the parent's folders) and runs `body`.
 ChildResult runInChild(const std::function<void()>& body, const std::string& input = {},
                        const std::string& cwd = {});
 
@@ -26,7 +30,7 @@ ChildResult runInChild(const std::function<void()>& body, const std::string& inp
 ChildResult runExecutable(const std::vector<std::string>& argv, const std::string& input = {},
                           const std::string& cwd = {});
 
-/// A child on a pseudo-terminal: standard input, output and error are the
+/// A child on a pseudo-terminal (POSIX only): standard input, output and error are the
 /// terminal. Output processing and echo are off unless `echo` is set, so what
 /// is read back is exactly what the child wrote.
 class PtyChild {
@@ -56,6 +60,32 @@ private:
     std::size_t consumed_ = 0;
 };
 
+/// A pipe that the console input reads (attachConsoleInput(readDescriptor())):
+/// what is written arrives as answers from a pipe. On Windows the read end
+/// stands in for standard input while the pipe lives.
+class InputPipe {
+public:
+    InputPipe();
+    ~InputPipe();
+    InputPipe(const InputPipe&) = delete;
+    InputPipe& operator=(const InputPipe&) = delete;
+
+    int readDescriptor() const;
+    /// Writes all of `bytes` (the pipe holds at least 64 KiB); false when it cannot.
+    bool write(const std::string& bytes);
+    void closeWriteEnd();
+
+private:
+    std::intptr_t read_ = -1;
+    std::intptr_t write_ = -1;
+    std::intptr_t saved_ = -1;  // Windows: the standard input it stands in for
+};
+
+/// Floating-point failures trap from now on (invalid, divide by zero,
+/// overflow), so that a test sees any that code under test lets happen;
+/// `false` masks them again.
+void trapFloatingPointFailures(bool trap);
+
 /// A fresh temporary folder, removed with its content at the end of the scope.
 class TempDir {
 public:
@@ -68,6 +98,7 @@ public:
 
 private:
     std::string path_;
+    bool owned_ = true;  // false in a Windows child that replays its parent's test
 };
 
 /// Whole content of a file ("" when it cannot be read); `exists` tells which.
