@@ -1,6 +1,7 @@
 #include "results/summary.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -72,17 +73,82 @@ std::string describeEnd(const ReportSummary& s) {
     return text;
 }
 
+// The figures of one station's discharge, gathered row by row.
+//
+// The oscillation is a total variation with a dead band: a reversal counts
+// only once the discharge has moved back from its last extreme by more than
+// `tolerance`, so that the rounding of the report's three decimals, or a
+// ripple far smaller than the flood, does not add up over thousands of rows.
+// A single rise and fall then gives at most 1 (rise + fall <= twice the
+// range); each extra swing adds its height over the range.
+struct DischargeTrack {
+    double tolerance = 0.0;
+    bool any = false;
+    double low = 0.0, high = 0.0;
+    // The zigzag: the last turning point, the extreme since, and the way it goes.
+    double turn = 0.0, extreme = 0.0;
+    int direction = 0;
+    double variation = 0.0;
+    // The flood volume.
+    double volume = 0.0;
+    bool haveLast = false;
+    double lastT = 0.0, lastQ = 0.0;
+
+    void add(double T, bool timeShown, double Q, double Qo, bool QoShown) {
+        if (!any) {
+            any = true;
+            low = high = turn = extreme = Q;
+        }
+        low = std::min(low, Q);
+        high = std::max(high, Q);
+        if (direction == 0) {
+            if (Q - turn > tolerance) direction = 1;
+            else if (turn - Q > tolerance) direction = -1;
+            if (direction != 0) extreme = Q;
+        } else if ((Q - extreme) * direction >= 0) {
+            extreme = Q;
+        } else if ((extreme - Q) * direction > tolerance) {
+            variation += std::abs(extreme - turn);
+            turn = extreme;
+            extreme = Q;
+            direction = -direction;
+        }
+        if (!timeShown) return;
+        if (haveLast && QoShown) volume += (T - lastT) * ((lastQ - Qo) + (Q - Qo)) / 2;
+        haveLast = true;
+        lastT = T;
+        lastQ = Q;
+    }
+
+    double oscillation() const {
+        double total = variation + (direction != 0 ? std::abs(extreme - turn) : 0.0);
+        double range = high - low;
+        return range > tolerance && range > 0 ? total / (2 * range) : 0.0;
+    }
+};
+
+// The tolerance of the oscillation: 1 % of the flood's rise at the inflow
+// (QMAX - Q0), and never less than two units of the report's last decimal.
+double oscillationTolerance(const ReportHeader& h) {
+    double rise = h.QMAX.shown && h.Qo.shown ? std::abs(h.QMAX.value - h.Qo.value) : 0.0;
+    return std::max(0.01 * rise, 0.002);
+}
+
 }  // namespace
 
 bool summariseReport(ReportStream& stream, const ReportHeader& header, ReportSummary& summary,
                      std::string& error) {
     summary = ReportSummary{};
     summary.header = header;
+    deriveHeaderValues(summary.header, summary.derivedLT, summary.derivedX);
+    const ReportHeader& h = summary.header;
+    std::array<DischargeTrack, 3> tracks;
+    for (DischargeTrack& t : tracks) t.tolerance = oscillationTolerance(h);
     ReportRow row;
     for (;;) {
         ReadResult result = readRow(stream, row, summary.end, error);
         if (result == ReadResult::failed) return false;
-        if (result == ReadResult::end) return true;
+        if (result == ReadResult::end) break;
         if (summary.rows == 0) summary.firstTime = row.T;
         summary.lastTime = row.T;
         summary.asterisks += !row.T.shown;
@@ -92,9 +158,41 @@ bool summariseReport(ReportStream& stream, const ReportHeader& header, ReportSum
             keepLargest(e.H, row.H[k], row.T, summary.rows);
             keepLargest(e.U, row.U[k], row.T, summary.rows);
             summary.asterisks += !row.Q[k].shown + !row.H[k].shown + !row.U[k].shown;
+            if (row.Q[k].shown) tracks[k].add(row.T.value, row.T.shown, row.Q[k].value, h.Qo.value, h.Qo.shown);
         }
         ++summary.rows;
     }
+
+    for (std::size_t k = 0; k < 3; ++k) {
+        StationExtremes& e = summary.stations[k];
+        const DischargeTrack& t = tracks[k];
+        e.floodVolume = t.volume;
+        e.oscillation = t.oscillation();
+        e.unstable = e.oscillation > unstableOscillation;
+        summary.unstable = summary.unstable || e.unstable;
+        // Passed: the peak is behind (not in the last row) and the discharge
+        // is back near Q0, within passedShare of the peak's rise over it.
+        if (e.Q.found && h.Qo.shown && t.haveLast && e.Q.row != summary.rows - 1) {
+            double rise = e.Q.value.value - h.Qo.value;
+            e.floodPassed = rise > 0 && std::abs(t.lastQ - h.Qo.value) <= passedShare * rise;
+        }
+    }
+
+    // The first and the last station along the channel.
+    std::size_t first = 0, last = 0;
+    for (std::size_t k = 1; k < 3; ++k) {
+        if (!h.station[k].shown) continue;
+        if (!h.station[first].shown || h.station[k].value < h.station[first].value) first = k;
+        if (!h.station[last].shown || h.station[k].value > h.station[last].value) last = k;
+    }
+    const StationExtremes& up = summary.stations[first];
+    const StationExtremes& down = summary.stations[last];
+    if (h.station[first].shown && h.station[last].shown && h.station[first].value < h.station[last].value &&
+        up.floodPassed && down.floodPassed && up.floodVolume > 0) {
+        summary.outflowShareKnown = true;
+        summary.outflowShare = down.floodVolume / up.floodVolume;
+    }
+    return true;
 }
 
 std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
