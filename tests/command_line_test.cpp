@@ -33,10 +33,10 @@ std::vector<std::string> entries(const std::string& path) {
 // The rectangle example with its results-file name left blank.
 std::string answersWithBlankName() {
     std::string answers = readFile(std::string(CANAL_SOURCE_DIR) + "/examples/rectangle.txt");
-    const std::string name = "rectangle-results.txt\n";
-    const std::size_t at = answers.find(name);
+    const std::string name = "rectangle-results.txt";
+    const std::size_t at = answers.find(name + "\n");
     EXPECT_NE(at, std::string::npos);
-    return answers.replace(at, name.size(), "\n");
+    return answers.erase(at, name.size());  // its line end stays: an empty line
 }
 
 TEST(CommandLine, HelpAloneAnswersAndOpensNothing) {
