@@ -1,9 +1,15 @@
 # Read by cpack before it makes a package (CPACK_PROJECT_CONFIG_FILE): the
-# Depends field is derived from the binaries, so dpkg-shlibdeps must be there.
+# Depends field is derived from the binaries, with dpkg-shlibdeps on the
+# files that `file` finds to be programs, so both must be there.
 if(CPACK_GENERATOR STREQUAL "DEB")
-  find_program(CANAL_DPKG_SHLIBDEPS dpkg-shlibdeps)
-  if(NOT CANAL_DPKG_SHLIBDEPS)
-    message(FATAL_ERROR "cpack -G DEB derives Depends with dpkg-shlibdeps: install dpkg-dev "
-                        "(scripts/install-dependencies installs everything).")
-  endif()
+  foreach(tool IN ITEMS dpkg-shlibdeps:dpkg-dev file:file)
+    string(REPLACE ":" ";" tool "${tool}")
+    list(GET tool 0 program)
+    list(GET tool 1 package)
+    find_program(CANAL_TOOL_${program} ${program})
+    if(NOT CANAL_TOOL_${program})
+      message(FATAL_ERROR "cpack -G DEB derives Depends with ${program}: install ${package} "
+                          "(scripts/install-dependencies installs everything).")
+    endif()
+  endforeach()
 endif()
