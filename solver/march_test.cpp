@@ -17,20 +17,10 @@
 namespace canal {
 namespace {
 
+using test::linesOf;
 using test::uniformState;
 
 constexpr int headerLines = 24;
-
-// Splits a file into its CR LF lines; the file must end with CR LF.
-std::vector<std::string> linesOf(const std::string& file) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = file.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        lines.push_back(file.substr(start, end - start));
-    }
-    EXPECT_EQ(start, file.size()) << "the file does not end with CR LF";
-    return lines;
-}
 
 // One in-process run: the results go to a file opened by hand, the console to a pipe.
 struct Marched {

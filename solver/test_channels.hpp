@@ -1,6 +1,7 @@
 #pragma once
-// Channels and run states shared by the solver tests: the two worked channels
-// and a uniform initial state built as the dialogue and the driver build it.
+// Channels and run states shared by the solver tests and benchmarks: the
+// worked channels and a uniform initial state built as the dialogue and the
+// driver build it.
 
 #include <fcntl.h>
 
