@@ -22,7 +22,7 @@ POOLS = [
     ["1", "2", "0.5", "0", "-1", "3e38", "1e-30", "1e-44"],                     # hn
     ["100", "20", "1000", "0", "-5", "1e4", "3e38", "1e-30"],                   # LT
     ["20", "0", "-10", "100", "3e38", "1e-30"],                                 # TASC
-    ["6", "0", "50", "-3", "1e3", "3e38", "1e30", "-3e38"],                     # QMAX
+    ["6", "0", "50", "-3", "1e3", "3e38", "1e30", "-3e38", "1e20", "-1e20"],     # QMAX
     ["40", "0", "-10", "200", "3e38"],                                          # TDEP
     ["S", "N", "n"],                                                            # space step
     ["4", "2", "1", "100", "3"],                                                # NDIV
@@ -37,10 +37,10 @@ POOLS = [
 def answers(rng):
     text = ""
     for pool in POOLS:
-        text += (pool[0] if rng.random() < 0.4 else rng.choice(pool)) + "\n"
-    # Answers to go on with after rejections, and one line for a stop's wait.
-    for _ in range(rng.randrange(10)):
-        text += rng.choice(POOLS[9 + rng.randrange(len(POOLS) - 9)]) + "\n"
+        text += (pool[0] if rng.random() < 0.5 else rng.choice(pool)) + "\n"
+    # Good answers to go on with after rejections, and one line for a stop's wait.
+    for _ in range(rng.randrange(3)):
+        text += "".join(pool[0] + "\n" for pool in POOLS[9:])
     return text + "\n"
 
 
