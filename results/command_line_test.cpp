@@ -20,7 +20,7 @@ TEST(CommandLine, HelpAndVersionOnStandardOutput) {
         auto run = runExecutable({CANAL_RESULTS_EXE, option});
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.err, "");
-        EXPECT_TRUE(run.out.starts_with("Usage: canal-results summary FILE\r\n")) << run.out;
+        EXPECT_TRUE(run.out.starts_with("Usage: canal-results summary FILE...\r\n")) << run.out;
         EXPECT_NE(run.out.find("time_s,station,node,x_m,Q_m3s,H_m,U_ms"), std::string::npos);
     }
     auto run = runExecutable({CANAL_RESULTS_EXE, "--version"});
@@ -39,6 +39,8 @@ TEST(CommandLine, UsageErrorsExitTwo) {
         {"summary", "r.txt", "-o", "s.txt"},
         {"plot", "r.txt", "--colour"},
         {"plot", "r.txt", "-o", "r.gif"},
+        {"plot", "a.txt", "b.txt"},  // several reports need -o
+        {"csv", "--", "a.txt", "b.txt"},
     };
     for (const auto& args : cases) {
         std::vector<std::string> argv = {CANAL_RESULTS_EXE};

@@ -1,0 +1,142 @@
+# The tests and the benchmarks. BUILD_TESTING (from include(CTest), on by
+# default) builds the tests; what they need (GoogleTest, Python 3) is looked
+# for only then. The benchmarks are built with the tests when Google
+# Benchmark is found, unless CANAL_BENCHMARKS is off.
+
+option(CANAL_BENCHMARKS "Build the benchmarks with the tests when Google Benchmark is found" ON)
+set(CANAL_BUILD_BENCHMARKS OFF)
+
+if(BUILD_TESTING)
+  set(canal_without_tests "or configure with -DBUILD_TESTING=OFF to build the programs without their tests")
+  # GoogleTest: the installed package or, for a build for another machine
+  # (CANAL_GTEST_SOURCE_DIR, /usr/src/googletest from libgtest-dev), built
+  # here from its sources.
+  set(CANAL_GTEST_SOURCE_DIR "" CACHE PATH
+      "GoogleTest sources to build the tests with (a cross-build), instead of the installed package")
+  if(CANAL_GTEST_SOURCE_DIR)
+    if(NOT EXISTS ${CANAL_GTEST_SOURCE_DIR}/CMakeLists.txt)
+      message(FATAL_ERROR "No GoogleTest sources in ${CANAL_GTEST_SOURCE_DIR}: install libgtest-dev "
+                          "(scripts/install-dependencies installs everything), ${canal_without_tests}.")
+    endif()
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${CANAL_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  else()
+    find_package(GTest)
+    if(NOT GTest_FOUND)
+      message(FATAL_ERROR "The tests need GoogleTest: install libgtest-dev "
+                          "(scripts/install-dependencies installs everything), ${canal_without_tests}.")
+    endif()
+  endif()
+  include(GoogleTest)
+  find_package(Python3 COMPONENTS Interpreter)
+  if(NOT Python3_FOUND)
+    message(FATAL_ERROR "The tests need Python 3 (the reference model): install python3 "
+                        "(scripts/install-dependencies installs everything), ${canal_without_tests}.")
+  endif()
+
+  if(CANAL_BENCHMARKS)
+    find_package(benchmark QUIET)
+    if(benchmark_FOUND)
+      set(CANAL_BUILD_BENCHMARKS ON)
+      message(STATUS "Benchmarks: built (Google Benchmark ${benchmark_VERSION})")
+    else()
+      message(STATUS "Benchmarks: not built, Google Benchmark not found (install libbenchmark-dev)")
+    endif()
+  else()
+    message(STATUS "Benchmarks: not built (CANAL_BENCHMARKS is off)")
+  endif()
+else()
+  message(STATUS "Tests and benchmarks: not built (BUILD_TESTING is off)")
+endif()
+
+# A build for another machine (a toolchain file that sets
+# CMAKE_CROSSCOMPILING_EMULATOR, as the arm64 preset's does) runs its tests
+# under the emulator: CANAL_EMULATED, also a definition of every test, lets
+# the heavy tests run fewer cases there (the emulator is 5 to 20 times
+# slower), never fewer kinds.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(CANAL_EMULATED ON)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " canal_emulator)
+else()
+  set(CANAL_EMULATED OFF)
+endif()
+
+# canal_program_for_tests(<var> <executable>)
+#
+# Sets <var> to the path by which a test starts <executable> in a child
+# process: the built program itself or, under emulation, a script next to it
+# in the build folder that runs it under the emulator.
+function(canal_program_for_tests var executable)
+  if(NOT CANAL_EMULATED)
+    set(${var} "$<TARGET_FILE:${executable}>" PARENT_SCOPE)
+    return()
+  endif()
+  set(script ${CMAKE_BINARY_DIR}/${executable}-emulated)
+  get_property(made GLOBAL PROPERTY canal_emulated_${executable})
+  if(NOT made)
+    file(GENERATE OUTPUT ${script}
+         CONTENT "#!/bin/sh\nexec ${canal_emulator} \"$<TARGET_FILE:${executable}>\" \"$@\"\n"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set_property(GLOBAL PROPERTY canal_emulated_${executable} ON)
+  endif()
+  set(${var} ${script} PARENT_SCOPE)
+endfunction()
+
+# canal_add_tests(<library>... [PREFIX <prefix>] [RUNS <executable>...])
+#
+# One test executable per *_test.cpp of the calling folder, named <prefix>
+# and the file name (the prefix keeps apart the tests of folders that have
+# files of the same name), linked with the libraries and GoogleTest. Every
+# test knows the checkout as CANAL_SOURCE_DIR. The executables named after
+# RUNS are the ones the tests run: they are built before the tests, which
+# find each one's path as CANAL_<NAME>_EXE (canal: CANAL_EXE, canal-results:
+# CANAL_RESULTS_EXE), under emulation the script of canal_program_for_tests.
+# Does nothing when the tests are not built.
+function(canal_add_tests)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX" "RUNS")
+  set(definitions CANAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(CANAL_EMULATED)
+    list(APPEND definitions CANAL_EMULATED)
+  endif()
+  foreach(executable IN LISTS arg_RUNS)
+    string(TOUPPER "${executable}_EXE" macro)
+    string(MAKE_C_IDENTIFIER "${macro}" macro)
+    canal_program_for_tests(path ${executable})
+    list(APPEND definitions ${macro}="${path}")
+  endforeach()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(test IN LISTS tests)
+    get_filename_component(name ${test} NAME_WE)
+    set(name ${arg_PREFIX}${name})
+    add_executable(${name} ${test})
+    target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE ${definitions})
+    if(arg_RUNS)
+      add_dependencies(${name} ${arg_RUNS})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  endforeach()
+endfunction()
+
+# canal_add_benchmarks(<library>... [PREFIX <prefix>])
+#
+# One benchmark executable per *_bench.cpp of the calling folder, named as
+# canal_add_tests names the tests, linked with the libraries and Google
+# Benchmark. Does nothing when the benchmarks are not built.
+function(canal_add_benchmarks)
+  if(NOT CANAL_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX" "")
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_bench.cpp)
+  foreach(bench IN LISTS benches)
+    get_filename_component(name ${bench} NAME_WE)
+    set(name ${arg_PREFIX}${name})
+    add_executable(${name} ${bench})
+    target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} benchmark::benchmark benchmark::benchmark_main)
+  endforeach()
+endfunction()
