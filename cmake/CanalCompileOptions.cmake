@@ -9,11 +9,12 @@ set(CMAKE_COMPILE_WARNING_AS_ERROR ${CANAL_WERROR})
 add_compile_options(-Wall -Wextra)
 
 # The numbers are the interface: no contraction into fused multiply-adds, no
-# fast-math, no host-specific instruction sets. The run traps invalid,
-# divide-by-zero and overflow (textio/fpmath), so the floating-point
-# exceptions must happen where the source has them: GCC keeps them by default,
-# Clang only with -ftrapping-math (without it a comparison with a NaN does not
-# trap under Clang).
+# fast-math, no host-specific instruction sets. The run finds invalid,
+# divide-by-zero and overflow from the floating-point flags (textio/fpmath),
+# so the operations must raise them where the source has them and not be moved
+# across the look at the flags: GCC keeps them by default, Clang only with
+# -ftrapping-math (without it a comparison with a NaN need not raise invalid
+# under Clang).
 add_compile_options(-ffp-contract=off -fno-fast-math -ftrapping-math)
 
 option(CANAL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)

@@ -8,7 +8,7 @@ set(CANAL_BUILD_BENCHMARKS OFF)
 
 if(BUILD_TESTING)
   set(canal_without_tests "or configure with -DBUILD_TESTING=OFF to build the programs without their tests")
-  # GoogleTest: the installed package or, for a build for another system
+  # GoogleTest: the installed package or, for a build for another machine
   # (CANAL_GTEST_SOURCE_DIR, /usr/src/googletest from libgtest-dev), built
   # here from its sources.
   set(CANAL_GTEST_SOURCE_DIR "" CACHE PATH
@@ -50,6 +50,41 @@ else()
   message(STATUS "Tests and benchmarks: not built (BUILD_TESTING is off)")
 endif()
 
+# A build for another machine (a toolchain file that sets
+# CMAKE_CROSSCOMPILING_EMULATOR, as the arm64 and windows presets' do) runs
+# its tests under the emulator (Wine for Windows): CANAL_EMULATED, also a
+# definition of every test, lets the heavy tests run fewer cases there (the
+# emulator is 5 to 20 times slower, Wine about half a second a process),
+# never fewer kinds.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(CANAL_EMULATED ON)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " canal_emulator)
+else()
+  set(CANAL_EMULATED OFF)
+endif()
+
+# canal_program_for_tests(<var> <executable>)
+#
+# Sets <var> to the path by which a test on this machine (a Python script,
+# say) starts <executable> in a child process: the built program itself or,
+# under emulation, a script next to it in the build folder that runs it under
+# the emulator.
+function(canal_program_for_tests var executable)
+  if(NOT CANAL_EMULATED)
+    set(${var} "$<TARGET_FILE:${executable}>" PARENT_SCOPE)
+    return()
+  endif()
+  set(script ${CMAKE_BINARY_DIR}/${executable}-emulated)
+  get_property(made GLOBAL PROPERTY canal_emulated_${executable})
+  if(NOT made)
+    file(GENERATE OUTPUT ${script}
+         CONTENT "#!/bin/sh\nexec ${canal_emulator} \"$<TARGET_FILE:${executable}>\" \"$@\"\n"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set_property(GLOBAL PROPERTY canal_emulated_${executable} ON)
+  endif()
+  set(${var} ${script} PARENT_SCOPE)
+endfunction()
+
 # The Windows build made on Linux runs its tests under Wine, which shows the
 # build machine's root as drive Z:: the paths the tests are given carry it.
 if(WIN32 AND CMAKE_CROSSCOMPILING)
@@ -67,20 +102,31 @@ endif()
 # test knows the checkout as CANAL_SOURCE_DIR. The executables named after
 # RUNS are the ones the tests run: they are built before the tests, which
 # find each one's path as CANAL_<NAME>_EXE (canal: CANAL_EXE, canal-results:
-# CANAL_RESULTS_EXE). A *_posix_test.cpp, and the tests named after
-# POSIX_ONLY (file names without .cpp: they use signals, pseudo-terminals,
-# pipes or fork), are not built for Windows; a *_windows_test.cpp is built
-# for Windows only. Does nothing when the tests are not built.
+# CANAL_RESULTS_EXE): under emulation the script of canal_program_for_tests,
+# for Windows the program itself on drive Z:. A *_posix_test.cpp, and the
+# tests named after POSIX_ONLY (file names without .cpp: they use signals,
+# pseudo-terminals, pipes or fork), are not built for Windows; a
+# *_windows_test.cpp is built for Windows only. Does nothing when the tests
+# are not built.
 function(canal_add_tests)
   if(NOT BUILD_TESTING)
     return()
   endif()
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX" "RUNS;POSIX_ONLY")
   set(definitions CANAL_SOURCE_DIR="${canal_test_drive}${PROJECT_SOURCE_DIR}")
+  if(CANAL_EMULATED)
+    list(APPEND definitions CANAL_EMULATED)
+  endif()
   foreach(executable IN LISTS arg_RUNS)
     string(TOUPPER "${executable}_EXE" macro)
     string(MAKE_C_IDENTIFIER "${macro}" macro)
-    list(APPEND definitions ${macro}="${canal_test_drive}$<TARGET_FILE:${executable}>")
+    if(WIN32)
+      # The tests run under Wine too: they start the program themselves.
+      set(path "${canal_test_drive}$<TARGET_FILE:${executable}>")
+    else()
+      canal_program_for_tests(path ${executable})
+    endif()
+    list(APPEND definitions ${macro}="${path}")
   endforeach()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(test IN LISTS tests)

@@ -30,13 +30,11 @@ Scheme<Real> schemeOf(const RunState& s) {
     k.frictionScale = (checkedPow(Real{s.n}, Real{2.0}) * s.DT) * g;
     k.courantStep = Real{s.DT} * 4.0;
     // A millionth below the limit: a node whose speed c + |u| stays below it
-    // passes the exact test, whatever the rounding of either test.
-    k.clearSpeed = double{s.DX} / (double{s.DT} * 4.0) * (1.0 - 0x1p-20);
+    // passes the exact test, whatever the rounding of either test. Without a
+    // positive DT nothing is screened, and nothing here can raise a flag.
+    k.clearSpeed = s.DT > 0.0f ? double{s.DX} / (double{s.DT} * 4.0) * (1.0 - 0x1p-20) : 0.0;
     return k;
 }
-
-// How the update of a node ended.
-enum class NodeEnd { passed, negativeDepth, courant };
 
 // The Courant test at the new level, four times tighter than DTMAX: fails
 // when DT 4 > DX / (c + |u2|), c = sqrt(D2 g). On the program's path a node
@@ -93,9 +91,9 @@ Predicted<Real> predictAt(const Scheme<Real>& k, const RunState& s, int i, float
 }
 
 // Friction, new velocity, Courant test and discharge of node i, given R to
-// the power 4/3.
+// the power 4/3. False when the node fails the Courant test.
 template <class Real>
-NodeEnd completeAt(const Scheme<Real>& k, RunState& s, int i, const Predicted<Real>& p, Real powerOfR, Real& D2) {
+bool completeAt(const Scheme<Real>& k, RunState& s, int i, const Predicted<Real>& p, Real powerOfR, Real& D2) {
     // Friction parameter: the stored M serves in M^2 and in the subtraction,
     // the unrounded quotient in M W 4. M^2 of a single value is exact in
     // double: it is pow(M, 2.0) to the bit.
@@ -109,11 +107,11 @@ NodeEnd completeAt(const Scheme<Real>& k, RunState& s, int i, const Predicted<Re
     // continuity forms again from the same stored depth.
     const float h2 = s.H(2, i);
     D2 = p.A2 / topWidth<Real>(k.B, k.Z, h2);
-    if (failsCourant(k, D2, u2)) return NodeEnd::courant;
+    if (failsCourant(k, D2, u2)) return false;
 
     // Discharge from the unrounded area.
     s.Q(2, i) = stored(p.A2 * u2);
-    return NodeEnd::passed;
+    return true;
 }
 
 // The step of the interior nodes again in Checked numbers, node by node and
@@ -127,8 +125,7 @@ void replayInteriorNodes(RunState& s, OutputChannel& results) {
         if (!(h2 > 0.0f)) stopOnNegativeDepth(results);
         const Predicted<Checked> p = predictAt(k, s, i, h2);
         Checked D2 = 0.0;
-        if (completeAt(k, s, i, p, checkedPow(Checked{p.R}, Checked{fourThirds}), D2) != NodeEnd::passed)
-            stopOnCourant(results);
+        if (!completeAt(k, s, i, p, checkedPow(Checked{p.R}, Checked{fourThirds}), D2)) stopOnCourant(results);
     }
 }
 
@@ -155,7 +152,7 @@ void updateInteriorNodes(RunState& state, OutputChannel& results, KeptDepths& ke
     }
     for (int i = 2; i < end; ++i) powerOfR[i] = checkedPow(double{p[i].R}, double{fourThirds});
     for (int i = 2; i < end; ++i) {
-        if (completeAt(k, state, i, p[i], powerOfR[i], kept.D[i]) != NodeEnd::passed) [[unlikely]] {
+        if (!completeAt(k, state, i, p[i], powerOfR[i], kept.D[i])) [[unlikely]] {
             // A value that failed earlier may be what took this node here.
             checkFloatingPoint(state, replay);
             stopOnCourant(results);

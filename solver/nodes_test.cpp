@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -69,6 +70,9 @@ NodeValues referenceInterior(const RunState& s, int i) {
     const float M = static_cast<float>(Mq);
     const float U2 = static_cast<float>((std::sqrt(Mq * Real(W) * Real(4) + std::pow(Real(M), Real(2))) - Real(M)) * Real(0.5));
     const float Q2 = static_cast<float>(((h2 * Z + B) * h2) * Real(U2));
+    // It goes on past a depth that fails its test, to a root of a negative
+    // number, say: the flags it raises are not the program's.
+    std::feclearexcept(FE_ALL_EXCEPT);
     return {H2, U2, Q2};
 }
 
@@ -197,7 +201,7 @@ struct Stopped {
     std::string reached;  // per interior node: x when its new velocity was computed
 };
 
-Stopped stepUntilStop(const RunState& start, bool trapsArmed = false) {
+Stopped stepUntilStop(const RunState& start, bool started = false) {
     test::TempDir dir;
     const std::string path = dir.file("RESULT.TXT");
     SharedState shared;
@@ -209,7 +213,7 @@ Stopped stepUntilStop(const RunState& start, bool trapsArmed = false) {
         [&] {
             static OutputChannel results;
             test::openResultsByHand(results, path);
-            if (trapsArmed) startFloatingPoint();
+            if (started) startFloatingPoint();
             updateInteriorNodes(s, results);
         },
         "\n");
@@ -309,9 +313,9 @@ TEST(InteriorStops, NodesAreCheckedOneAfterTheOther) {
 }
 
 TEST(InteriorStops, AFailureBeyondTheFirstStopDoesNotComeFirst) {
-    // Node 3 of the triangle has no depth: its hydraulic depth is 0 / 0, which
-    // traps. With DT = DTMAX / 2 node 2 breaks the Courant condition first;
-    // with DT = DTMAX / 5 the trap is the failure.
+    // Node 3 of the triangle has no depth: its hydraulic depth is 0 / 0, an
+    // invalid operation. With DT = DTMAX / 2 node 2 breaks the Courant
+    // condition first; with DT = DTMAX / 5 the invalid operation is the failure.
     RunState dry = uniformState(test::triangle, 5, 10.0f, 1.0f, 100.0f);
     dry.H(1, 3) = 0.0f;
     RunState dryCourant = dry;
@@ -353,8 +357,8 @@ TEST(InteriorStops, AFailureBeyondTheFirstStopDoesNotComeFirst) {
         int status;
     };
     const Case cases[] = {
-        {"Courant before the trap", dryCourant, courantConsole, "", 2},
-        {"the trap alone", dryOnly, "\r\n",
+        {"Courant before the invalid operation", dryCourant, courantConsole, "", 2},
+        {"the invalid operation alone", dryOnly, "\r\n",
          "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n", 1},
         {"Courant before the power", negativeWidth, courantConsole, "", 2},
         {"an overflow alone", overflow, "\r\n",

@@ -22,6 +22,8 @@ using canal::test::TempDir;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kRuns = 300;
+#elif defined(CANAL_EMULATED)
+constexpr int kRuns = 500;  // every run starts the emulator
 #else
 constexpr int kRuns = 2000;
 #endif

@@ -110,8 +110,9 @@ ReadStatus convertReal(std::string_view item, float& value) {
     char text[1 + maxSignificantDigits + 2 + 12];
     spell(number, text);
 
-    // The dialogue reads with overflow trapping: the library conversion runs
-    // with every trap held, and the flags it raises are dropped with it.
+    // The flags that the library conversion raises (overflow beyond double
+    // precision) are no failure of the arithmetic: it runs under a held
+    // environment, and they are dropped with it.
     std::fenv_t environment;
     std::feholdexcept(&environment);
     const double wide = std::strtod(text, nullptr);

@@ -8,8 +8,9 @@
 
 namespace canal {
 
-/// Creates the console channel, decides interactive mode, arms the
-/// floating-point traps and registers the end-of-run processing. The
+/// Creates the console channel, decides interactive mode, sets up the
+/// floating-point environment (textio/fpmath.hpp) and registers the
+/// end-of-run processing. The
 /// arguments after the program name may stand in for blank file names.
 void startTextIo(int argc, char** argv);
 

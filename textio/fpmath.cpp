@@ -22,13 +22,13 @@ void startFloatingPoint() {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-void failInvalid() { reportMathFailure(6101, "floating-point error: invalid"); }
-void failDivideByZero() { reportMathFailure(6103, "floating-point error: divide by zero"); }
-void failOverflow() { reportMathFailure(6104, "floating-point error: overflow"); }
-void failSqrtDomain() { reportMathFailure(6201, "sqrt: DOMAIN error"); }
-void failPowDomain() { reportMathFailure(6201, "**: DOMAIN error"); }
-void failPowSingularity() { reportMathFailure(6202, "**: SING error"); }
-void failPowOverflow() { reportMathFailure(6203, "**: OVERFLOW error"); }
+void failInvalid() { reportMathFailure(M::invalid, "floating-point error: invalid"); }
+void failDivideByZero() { reportMathFailure(M::divideByZero, "floating-point error: divide by zero"); }
+void failOverflow() { reportMathFailure(M::overflow, "floating-point error: overflow"); }
+void failSqrtDomain() { reportMathFailure(M::domain, "sqrt: DOMAIN error"); }
+void failPowDomain() { reportMathFailure(M::domain, "**: DOMAIN error"); }
+void failPowSingularity() { reportMathFailure(M::singularity, "**: SING error"); }
+void failPowOverflow() { reportMathFailure(M::powerOverflow, "**: OVERFLOW error"); }
 
 void failByRaisedFlags() {
     if (std::fetestexcept(FE_INVALID)) failInvalid();

@@ -13,6 +13,7 @@
 
 #include "solver/run_state.hpp"
 #include "tests/util/process.hpp"
+#include "textio/test_start.hpp"
 #include "textio/files.hpp"
 #include "textio/records.hpp"
 
@@ -22,12 +23,6 @@ namespace {
 using test::readFile;
 using test::runInChild;
 using test::TempDir;
-
-void start() {
-    char name[] = "canal";
-    char* argv[] = {name, nullptr};
-    startTextIo(1, argv);
-}
 
 // Operands the compiler cannot fold: the operation happens at run time.
 volatile double zero = 0.0;
@@ -55,7 +50,7 @@ struct FailureCase {
 void expectReports(const std::vector<FailureCase>& cases) {
     for (const FailureCase& c : cases) {
         auto result = runInChild([&] {
-            start();
+            test::startAsTheProgram();
             c.operation();
             write(STDOUT_FILENO, "went on", 7);
         });
@@ -120,7 +115,7 @@ std::string noFailures() {
 
 TEST(CheckedNumbers, GiveTheBareResultWhereNothingFails) {
     auto result = runInChild([&] {
-        start();
+        test::startAsTheProgram();
         std::string out = noFailures<Checked>() + "| " + noFailures<double>();
         checkFloatingPoint(out, [] { failSqrtDomain(); });
         write(STDOUT_FILENO, out.data(), out.size());
@@ -175,7 +170,7 @@ TEST(CheckFloatingPoint, TheResultsFileKeepsItsRows) {
     TempDir dir;
     auto result = runInChild(
         [&] {
-            start();
+            test::startAsTheProgram();
             OutputChannel results;
             createNew(results, "OUT.TXT");
             emitRecord(results, " ROW 1", false);

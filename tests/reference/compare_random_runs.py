@@ -1,7 +1,6 @@
 """Runs the built program and the reference model on random valid answer sets
 and compares the console, the dialogue log, the results file and the exit status
-byte for byte.  Usage: compare_random_runs.py [--runner PROGRAM] CANAL_EXE [RUNS] [SEED]
-The runner, when given, starts the program (wine for canal.exe, say)."""
+byte for byte.  Usage: compare_random_runs.py CANAL_EXE [RUNS] [SEED]"""
 
 import os
 import random
@@ -53,7 +52,7 @@ def expected(answers):
 
 def actual(canal, text):
     with tempfile.TemporaryDirectory() as folder:
-        run = subprocess.run(canal, input=text.encode("ascii"), cwd=folder, capture_output=True, timeout=120)
+        run = subprocess.run([canal], input=text.encode("ascii"), cwd=folder, capture_output=True, timeout=120)
 
         def content(name):
             path = os.path.join(folder, name)
@@ -63,13 +62,9 @@ def actual(canal, text):
 
 
 def main():
-    args = sys.argv[1:]
-    canal = []
-    if args[:1] == ["--runner"]:
-        canal, args = [args[1]], args[2:]
-    canal.append(os.path.abspath(args[0]))
-    runs = int(args[1]) if len(args) > 1 else 60
-    rng = random.Random(int(args[2]) if len(args) > 2 else 1)
+    canal = sys.argv[1]
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 60
+    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
     compared = failed = 0
     while compared < runs:
         answers = answersFor(rng)
