@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "textio/failure.hpp"
+#include "textio/platform.hpp"
 
 namespace canal {
 namespace {
@@ -18,7 +19,7 @@ void startFloatingPoint() {
     // Precision and rounding are left as the platform starts them; the
     // denormal-operand exception of x86 is outside FE_ALL_EXCEPT and stays
     // masked as well.
-    fedisableexcept(FE_ALL_EXCEPT);
+    platform::maskFloatingPointTraps();
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 

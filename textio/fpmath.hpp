@@ -119,9 +119,21 @@ inline float stored(Checked x) {
 inline double magnitude(double x) { return std::fabs(x); }
 inline Checked magnitude(Checked x) { return Checked(std::fabs(x.value)); }
 
+/// A not-a-number or an infinity that came from `failed` numbers raises the
+/// flag that the hardware raises for it: invalid for a not-a-number, and for
+/// an infinity divide-by-zero from a zero base, overflow otherwise. The C
+/// library of some platforms (MinGW-w64's) returns the result of a failed
+/// sqrt or pow without raising any flag, as glibc and the instruction do.
+inline double raisingFlagOfFailure(double r, bool fromNumbers, bool fromZero) {
+    if (!std::isfinite(r) && fromNumbers) [[unlikely]] {
+        std::feraiseexcept(std::isnan(r) ? FE_INVALID : fromZero ? FE_DIVBYZERO : FE_OVERFLOW);
+    }
+    return r;
+}
+
 /// Square root. Outside its domain the result is a not-a-number and invalid is
 /// raised: the replay tells which failure that was.
-inline double checkedSqrt(double x) { return std::sqrt(x); }
+inline double checkedSqrt(double x) { return raisingFlagOfFailure(std::sqrt(x), std::isfinite(x), false); }
 
 /// Square root; a negative argument ends the run with "sqrt: DOMAIN error"
 /// (M6201). A not-a-number fails as invalid in the ordered comparison (M6101).
@@ -134,7 +146,9 @@ inline Checked checkedSqrt(Checked x) {
 /// x to the power y. A domain error raises invalid, zero to a negative power
 /// divide-by-zero, and an overflow overflow: the replay tells which failure
 /// that was.
-inline double checkedPow(double x, double y) { return std::pow(x, y); }
+inline double checkedPow(double x, double y) {
+    return raisingFlagOfFailure(std::pow(x, y), std::isfinite(x) && std::isfinite(y), x == 0.0);
+}
 
 /// x to the power y; ends the run with "**: DOMAIN error" (M6201, negative base
 /// and non-integer exponent), "**: SING error" (M6202, zero to a negative power)

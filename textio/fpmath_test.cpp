@@ -166,6 +166,28 @@ TEST(CheckFloatingPoint, ReportsTheFirstOperationThatFails) {
     });
 }
 
+// The failed powers raise their flags on the program's path too, whatever the
+// C library's pow does, and the replay names them.
+TEST(CheckFloatingPoint, FindsEachFailedPower) {
+    struct PowerCase {
+        const char* what;
+        double base, exponent;
+        std::string report;
+    };
+    const std::vector<PowerCase> powers = {
+        {"a negative base", -8.0, 1.0 / 3.0, mathReport("6201", "**: DOMAIN error")},
+        {"zero to a negative power", 0.0, -2.0, mathReport("6202", "**: SING error")},
+        {"negative zero to a negative power", -0.0, -1.0, mathReport("6202", "**: SING error")},
+        {"an overflow", 10.0, 400.0, mathReport("6203", "**: OVERFLOW error")},
+    };
+    for (const PowerCase& c : powers) {
+        expectReports({{c.what, [=] {
+                            const double r = checkedPow(c.base * one, c.exponent * one);
+                            checkFloatingPoint(r, [=] { checkedPow(Checked{c.base * one}, Checked{c.exponent}); });
+                        }, c.report}});
+    }
+}
+
 TEST(CheckFloatingPoint, TheResultsFileKeepsItsRows) {
     TempDir dir;
     auto result = runInChild(

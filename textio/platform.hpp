@@ -93,6 +93,10 @@ void installInterruptHandler(void (*mend)());
 /// Async-signal-safe.
 void holdInterrupts();
 
+/// Masks every floating-point trap (invalid, divide-by-zero, overflow,
+/// underflow, inexact): failures are found from the flags.
+void maskFloatingPointTraps();
+
 /// Ends the process at once with `status`. Async-signal-safe.
 [[noreturn]] void exitProcess(int status);
 

@@ -3,6 +3,7 @@
 #include "textio/platform.hpp"
 
 #include <fcntl.h>
+#include <fenv.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -198,6 +199,8 @@ void holdInterrupts() {
     sigset_t set = interruptSet();
     sigprocmask(SIG_BLOCK, &set, nullptr);
 }
+
+void maskFloatingPointTraps() { fedisableexcept(FE_ALL_EXCEPT); }
 
 void exitProcess(int status) { _exit(status); }
 

@@ -8,6 +8,7 @@
 #include "textio/platform.hpp"
 
 #include <fcntl.h>
+#include <float.h>
 #include <io.h>
 #include <stdlib.h>
 #include <windows.h>
@@ -383,6 +384,8 @@ void holdInterrupts() {
         for (;;) Sleep(INFINITE);
     }
 }
+
+void maskFloatingPointTraps() { _controlfp(_MCW_EM, _MCW_EM); }
 
 void exitProcess(int status) { _exit(status); }
 
