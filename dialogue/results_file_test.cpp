@@ -1,14 +1,13 @@
 #include "dialogue/results_file.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/util/process.hpp"
+#include "textio/platform.hpp"
 
 namespace canal {
 namespace {
@@ -20,11 +19,11 @@ struct ResultsFile {
 
     ResultsFile() {
         channel.kind = ChannelKind::File;
-        channel.fd = open(dir.file("RESULT.TXT").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_EQ(platform::createExclusive(dir.file("RESULT.TXT").c_str(), channel.fd), 0);
         channel.isOpen = true;
         std::strcpy(channel.name, "RESULT.TXT");
     }
-    ~ResultsFile() { close(channel.fd); }
+    ~ResultsFile() { platform::closeFile(channel.fd); }
 
     std::vector<std::string> lines() {
         writeBlock(channel);

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/util/process.hpp"
@@ -139,6 +143,53 @@ TEST(Dialogue, AnExistingResultsFileIsLeftAloneAndAnotherNameAsked) {
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(readFile(dir.file("old.txt")), "keep me\n");
     EXPECT_EQ(count(readFile(dir.file("DIALOG.DAT")), qFile), 2);
+}
+
+// A results file that cannot be created new is asked for again, and what the
+// name led to is left as it was: the same on every system.
+TEST(Dialogue, AResultsFileThatCannotBeCreatedIsAskedForAgain) {
+    std::vector<std::pair<const char*, std::string>> refused = {
+        {"a folder", "sub"},
+        {"a file in a folder that does not exist", "missing/out.txt"},
+        {"the dialogue log", "DIALOG.DAT"},
+        {"the dialogue log by another name", "./DIALOG.DAT"},
+        {"the dialogue log by a path through a folder", "sub/../DIALOG.DAT"},
+    };
+#ifdef _WIN32
+    // Windows: the names of files are the same in capitals and small letters.
+    refused.push_back({"the dialogue log in small letters", "dialog.dat"});
+    refused.push_back({"a name with a character the system refuses", "a<b.txt"});
+#endif
+    for (const auto& [what, name] : refused) {
+        SCOPED_TRACE(what);
+        TempDir dir;
+        std::filesystem::create_directory(dir.file("sub"));
+        auto run = runExecutable({CANAL_EXE}, join(with(kFile, {name, "out.txt"})), dir.path());
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        const std::string log = readFile(dir.file("DIALOG.DAT"));
+        EXPECT_EQ(count(log, qFile), 2);
+        ASSERT_GE(log.size(), qFile.size());
+        EXPECT_EQ(log.substr(log.size() - qFile.size()), qFile) << "the log is still the log";
+        EXPECT_TRUE(std::filesystem::is_directory(dir.file("sub")));
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("sub")));
+        EXPECT_NE(readFile(dir.file("out.txt")), "");
+    }
+}
+
+// A name in letters beyond ASCII, given in UTF-8, names the file in those
+// letters (on Windows converted for the system and back).
+TEST(Dialogue, AResultsFileNameBeyondAsciiKeepsItsLetters) {
+    TempDir dir;
+    const std::u8string name = u8"a\u00e7\u00e3o-\u03b4.txt";  // a-cedilla-a-tilde-o, a delta
+    auto run = runExecutable({CANAL_EXE}, join(with(kFile, {std::string(name.begin(), name.end())})), dir.path());
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    // Looked for by the wide name on Windows, by the bytes elsewhere.
+    const std::filesystem::path results = std::filesystem::path(dir.path()) / std::filesystem::path(name);
+    EXPECT_TRUE(std::filesystem::is_regular_file(results));
+    std::ifstream in(results, std::ios::binary);
+    const std::string head(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(head.find("\r\n"), std::string::npos);
+    EXPECT_EQ(count(readFile(dir.file("DIALOG.DAT")), qFile), 1);
 }
 
 TEST(Dialogue, AnExistingLogOfAnyLengthIsReplaced) {

@@ -10,10 +10,21 @@
 #include "tests/util/process.hpp"
 #include "textio/records.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace canal {
 namespace {
 
 using test::runInChild;
+
+// The system's refusal for a full disk.
+#ifdef _WIN32
+constexpr int diskFull = ERROR_DISK_FULL;
+#else
+constexpr int diskFull = ENOSPC;
+#endif
 
 struct ReportCase {
     std::int32_t number;
@@ -51,7 +62,7 @@ TEST(ReportRunTimeFailure, EndsAConsoleLineLeftOpen) {
 }
 
 TEST(ReportWriteFailure, NamesTheChannelAndTheKindOfRefusal) {
-    auto result = runInChild([] { reportWriteFailure("OUT.TXT", ENOSPC); });
+    auto result = runInChild([] { reportWriteFailure("OUT.TXT", diskFull); });
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, "\r\nrun-time error F6420: WRITE(OUT.TXT)\r\n- no space left on the disk\r\n");
 }
