@@ -1,8 +1,6 @@
 #include "solver/march.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "solver/test_channels.hpp"
 #include "tests/util/process.hpp"
 #include "textio/console.hpp"
+#include "textio/platform.hpp"
 
 namespace canal {
 namespace {
@@ -22,7 +21,7 @@ using test::uniformState;
 
 constexpr int headerLines = 24;
 
-// One in-process run: the results go to a file opened by hand, the console to a pipe.
+// One in-process run: the results and the console each go to a file of a fresh folder.
 struct Marched {
     std::string results;
     std::string console;
@@ -32,30 +31,28 @@ Marched march(RunState& s) {
     test::TempDir dir;
     OutputChannel results;
     results.kind = ChannelKind::File;
-    results.fd = open(dir.file("RESULT.TXT").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_EQ(platform::createExclusive(dir.file("RESULT.TXT").c_str(), results.fd), 0);
     results.isOpen = true;
     std::strcpy(results.name, "RESULT.TXT");
 
-    int pipeFds[2];
-    EXPECT_EQ(pipe(pipeFds), 0);
+    int consoleFd = -1;
+    EXPECT_EQ(platform::createExclusive(dir.file("CONSOLE.TXT").c_str(), consoleFd), 0);
     OutputChannel& console = consoleChannel();
     const OutputChannel saved = console;
-    console.fd = pipeFds[1];
+    console.fd = consoleFd;
     const ConsoleLineState savedLine = consoleLineState();
     setConsoleLineState({.lineOpen = true, .continuing = false});  // as after the dialogue, outside interactive mode
 
     marchInTime(s, results);
 
     writeBlock(results);
-    close(results.fd);
+    platform::closeFile(results.fd);
     console = saved;
     setConsoleLineState(savedLine);
-    close(pipeFds[1]);
+    platform::closeFile(consoleFd);
     Marched run;
     run.results = test::readFile(dir.file("RESULT.TXT"));
-    char buf[256];
-    for (ssize_t k; (k = read(pipeFds[0], buf, sizeof buf)) > 0;) run.console.append(buf, static_cast<std::size_t>(k));
-    close(pipeFds[0]);
+    run.console = test::readFile(dir.file("CONSOLE.TXT"));
     return run;
 }
 

@@ -3,8 +3,6 @@
 // worked channels and a uniform initial state built as the dialogue and the
 // driver build it.
 
-#include <fcntl.h>
-
 #include <cstring>
 #include <string>
 
@@ -12,6 +10,7 @@
 #include "solver/section.hpp"
 #include "textio/channel.hpp"
 #include "textio/console.hpp"
+#include "textio/platform.hpp"
 
 namespace canal::test {
 
@@ -63,12 +62,13 @@ inline float timeStepLimit(const RunState& s) {
     return computeTimeStepLimit(s.B, s.Z, s.hn, g, s.Uo, s.DX).DTMAX;
 }
 
-/// Opens `results` on a new file at `path` by hand, as the dialogue would,
-/// and enters it in the channel table so that a stop empties it into its file.
-/// The console is left as after the dialogue: its line open.
+/// Opens `results` on a new file at `path` (which must not exist) by hand, as
+/// the dialogue would, and enters it in the channel table so that a stop
+/// empties it into its file. The console is left as after the dialogue: its
+/// line open.
 inline void openResultsByHand(OutputChannel& results, const std::string& path) {
     results.kind = ChannelKind::File;
-    results.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (platform::createExclusive(path.c_str(), results.fd) != 0) results.fd = -1;
     results.isOpen = true;
     results.ownsDescriptor = true;
     std::strcpy(results.name, "RESULT.TXT");

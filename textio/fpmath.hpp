@@ -30,7 +30,20 @@ void startFloatingPoint();
 
 /// Whether invalid, divide-by-zero or overflow has been raised since the run began.
 inline bool floatingPointFailed() {
-    return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0;
+    constexpr int failures = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+#if defined(__x86_64__) && defined(__GNUC__)
+    // What fetestexcept reads, the x87 and the SSE status words, without its
+    // call: this look is on the path of every piece. (MinGW-w64's
+    // fetestexcept also asks the processor whether it has SSE each time, which
+    // takes about a microsecond under a hypervisor.)
+    unsigned short x87 = 0;
+    unsigned int sse = 0;
+    asm volatile("fnstsw %0" : "=am"(x87));
+    asm volatile("stmxcsr %0" : "=m"(sse));
+    return ((x87 | sse) & failures) != 0;
+#else
+    return std::fetestexcept(failures) != 0;
+#endif
 }
 
 /// "floating-point error: invalid" (M6101).
