@@ -42,16 +42,16 @@ std::string visible(const std::string& bytes) {
     return out;
 }
 
-// The dialogue reads with invalid, divide-by-zero and overflow trapping: so do the tests.
+// The dialogue's arithmetic after a read is checked by the floating-point
+// flags: a read must leave none of invalid, divide-by-zero and overflow raised.
 class ReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setInteractive(false);
         std::feclearexcept(FE_ALL_EXCEPT);
-        feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
     }
     void TearDown() override {
-        fedisableexcept(FE_ALL_EXCEPT);
+        EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0) << "a read left a failure flag raised";
         closeInput();
     }
 
