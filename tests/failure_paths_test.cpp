@@ -120,8 +120,8 @@ int runAndSignal(const std::string& answers, const std::string& cwd, int signal,
     return status;
 }
 
-#if defined(CANAL_EMULATED)
-constexpr int kSignalledRuns = 15;  // of each signal: a whole run takes about a second there
+#if defined(CANAL_EMULATED) || defined(__SANITIZE_ADDRESS__)
+constexpr int kSignalledRuns = 15;  // of each signal: a whole run takes up to a second there
 #else
 constexpr int kSignalledRuns = 50;
 #endif
