@@ -1,0 +1,210 @@
+#include "docs/validation/cases.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace canal::validation {
+namespace {
+
+using results::ReportStream;
+
+// A fresh folder under TMPDIR (or /tmp); empty on failure.
+std::string makeFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/canal-validation-XXXXXX";
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+// Runs `exe` in `folder` with standard input from `answers` and both output
+// streams into console.txt there. Returns the exit status, or -1 when the
+// program could not be started or ended by a signal.
+int runIn(const std::string& exe, const std::string& folder, const std::string& answers) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        const int in = open(answers.c_str(), O_RDONLY);
+        const std::string console = folder + "/console.txt";
+        const int out = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || chdir(folder.c_str()) != 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string decimals(double value, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    return text;
+}
+
+int decimalsOf(const std::string& number) {
+    const std::size_t point = number.find('.');
+    return point == std::string::npos ? 0 : static_cast<int>(number.size() - point - 1);
+}
+
+}  // namespace
+
+Run::Run(Run&& other) noexcept
+    : name(std::move(other.name)),
+      exitStatus(other.exitStatus),
+      error(std::move(other.error)),
+      summary(other.summary),
+      rows(std::move(other.rows)),
+      reportPath(std::move(other.reportPath)),
+      folder(std::move(other.folder)) {
+    other.folder.clear();
+}
+
+Run::~Run() {
+    if (folder.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+Run runCase(const Setup& setup, const std::string& name) {
+    Run run;
+    run.name = name;
+    run.folder = makeFolder();
+    if (run.folder.empty()) {
+        run.error = "cannot make a folder for the run";
+        return run;
+    }
+    run.exitStatus = runIn(setup.canal, run.folder, setup.casesDir + "/" + name + ".txt");
+    run.reportPath = run.folder + "/" + name + "-results.txt";
+
+    // Once for the summary, once for the rows: the stream is read through once.
+    auto stream = std::make_unique<ReportStream>();
+    results::ReportHeader header;
+    if (!results::openReport(run.reportPath.c_str(), *stream, header, run.error)) return run;
+    const bool summarised = results::summariseReport(*stream, header, run.summary, run.error);
+    results::closeReport(*stream);
+    if (!summarised) return run;
+
+    if (!results::openReport(run.reportPath.c_str(), *stream, header, run.error)) return run;
+    results::ReportRow row;
+    results::ReportEnd end;
+    results::ReadResult read;
+    while ((read = results::readRow(*stream, row, end, run.error)) == results::ReadResult::row) run.rows.push_back(row);
+    results::closeReport(*stream);
+    return run;
+}
+
+NormalFlow normalFlow(const Run& run, const std::string& channel, const std::string& published) {
+    NormalFlow f;
+    f.caseName = run.name;
+    f.channel = channel;
+    f.published = published;
+    const results::ShownValue& Qo = run.summary.header.Qo;
+    if (!Qo.shown) return f;
+    f.shown = std::string(Qo.view());
+    f.rounded = decimals(Qo.value, decimalsOf(published));
+    f.agrees = f.rounded == published;
+    return f;
+}
+
+UniformKept uniformKept(const Run& run) {
+    UniformKept u;
+    u.caseName = run.name;
+    u.rows = static_cast<long>(run.rows.size());
+    u.normalEnd = run.summary.end.how == results::RunEnd::normal;
+    if (run.rows.empty()) return u;
+    const results::ReportRow& first = run.rows.front();
+    u.Q = std::string(first.Q[0].view());
+    u.H = std::string(first.H[0].view());
+    u.U = std::string(first.U[0].view());
+    for (const results::ReportRow& row : run.rows) {
+        bool same = true;
+        // Compared as the report shows them, against the first row's station 1:
+        // the flow is uniform along the channel and in time.
+        for (std::size_t k = 0; k < 3; ++k)
+            same = same && row.Q[k].view() == first.Q[0].view() && row.H[k].view() == first.H[0].view() &&
+                   row.U[k].view() == first.U[0].view();
+        u.rowsDiffering += !same;
+    }
+    return u;
+}
+
+Conservation conservation(const Run& run) {
+    Conservation c;
+    const results::ReportSummary& s = run.summary;
+    c.inflowVolume = s.stations[0].floodVolume;
+    c.outflowVolume = s.stations[2].floodVolume;
+    c.known = s.outflowShareKnown;
+    c.share = s.outflowShare;
+    const results::ReportHeader& h = s.header;
+    c.exactInflow = (h.QMAX.value - h.Qo.value) * (h.TASC.value + h.TDEP.value) / 2;
+    return c;
+}
+
+Peak peakAt(const Run& run, int station) {
+    Peak p;
+    const auto k = static_cast<std::size_t>(station);
+    const results::Extreme& e = run.summary.stations[k].Q;
+    p.x = run.summary.header.x[k].value;
+    if (!e.found || e.row < 0 || e.row >= static_cast<long>(run.rows.size())) return p;
+    p.found = true;
+    p.Q = e.value.value;
+    p.T = e.time.value;
+    p.U = run.rows[static_cast<std::size_t>(e.row)].U[k].value;
+    return p;
+}
+
+Grid grid(const Run& run) {
+    Grid g;
+    const results::ReportHeader& h = run.summary.header;
+    g.reaches = static_cast<int>(h.reaches.value);
+    g.DX = h.DX.value;
+    g.DT = h.DT.value;
+    g.peaks = {peakAt(run, 1), peakAt(run, 2)};
+    return g;
+}
+
+KinematicWave kinematicWave(const Run& run) {
+    KinematicWave w;
+    w.middle = peakAt(run, 1);
+    w.end = peakAt(run, 2);
+    if (!w.middle.found || !w.end.found || w.end.T <= w.middle.T) return w;
+    w.speed = (w.end.x - w.middle.x) / (w.end.T - w.middle.T);
+    w.kinematic = 5.0 / 3.0 * (w.middle.U + w.end.U) / 2;
+    w.ratio = w.speed / w.kinematic;
+    return w;
+}
+
+ReferencePeak referencePeak(const Run& run, int station, double Qref, double Tref) {
+    ReferencePeak r;
+    r.caseName = run.name;
+    r.Qref = Qref;
+    r.Tref = Tref;
+    r.canal = peakAt(run, station);
+    r.x = r.canal.x;
+    r.dQ = r.canal.Q / Qref - 1;
+    r.dT = r.canal.T / Tref - 1;
+    return r;
+}
+
+Stability stability(const Run& run) {
+    Stability s;
+    s.caseName = run.name;
+    s.DT = run.summary.header.DT.value;
+    s.end = results::describeRunEnd(run.summary.end.how);
+    for (std::size_t k = 0; k < 3; ++k) s.oscillation[k] = run.summary.stations[k].oscillation;
+    s.unstable = run.summary.unstable;
+    s.last = peakAt(run, 2);
+    return s;
+}
+
+}  // namespace canal::validation
