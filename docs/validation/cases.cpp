@@ -51,6 +51,29 @@ std::string decimals(double value, int digits) {
     return text;
 }
 
+constexpr double g = 9.81;  // m/s2
+
+double area(double B, double Z, double h) { return (Z * h + B) * h; }
+double topWidth(double B, double Z, double h) { return B + 2 * Z * h; }
+double discharge(double B, double Z, double Jf, double n, double h) {
+    const double A = area(B, Z, h);
+    const double R = A / (B + 2 * h * std::sqrt(Z * Z + 1));
+    return A * std::pow(R, 2.0 / 3.0) * std::sqrt(Jf) / n;
+}
+
+// The speed dQ/dA of the uniform-flow rating curve at the normal depth of Q.
+double kinematicSpeed(const results::ReportHeader& h, double Q) {
+    const double B = h.B.value, Z = h.Z.value, Jf = h.Jf.value, n = h.n.value;
+    double low = 0.0, high = 100.0;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = (low + high) / 2;
+        (discharge(B, Z, Jf, n, mid) < Q ? low : high) = mid;
+    }
+    const double depth = (low + high) / 2, dh = 1e-6 * depth;
+    return (discharge(B, Z, Jf, n, depth + dh) - discharge(B, Z, Jf, n, depth - dh)) /
+           (area(B, Z, depth + dh) - area(B, Z, depth - dh));
+}
+
 int decimalsOf(const std::string& number) {
     const std::size_t point = number.find('.');
     return point == std::string::npos ? 0 : static_cast<int>(number.size() - point - 1);
@@ -160,6 +183,7 @@ Peak peakAt(const Run& run, int station) {
     p.Q = e.value.value;
     p.T = e.time.value;
     p.U = run.rows[static_cast<std::size_t>(e.row)].U[k].value;
+    p.H = run.rows[static_cast<std::size_t>(e.row)].H[k].value;
     return p;
 }
 
@@ -181,7 +205,26 @@ KinematicWave kinematicWave(const Run& run) {
     w.speed = (w.end.x - w.middle.x) / (w.end.T - w.middle.T);
     w.kinematic = 5.0 / 3.0 * (w.middle.U + w.end.U) / 2;
     w.ratio = w.speed / w.kinematic;
+    const results::ReportHeader& h = run.summary.header;
+    w.exact = (kinematicSpeed(h, w.middle.Q) + kinematicSpeed(h, w.end.Q)) / 2;
+    w.attenuation = 1 - w.end.Q / w.middle.Q;
+    const double B = h.B.value, Z = h.Z.value, H = w.middle.H;
+    w.radiusShare = area(B, Z, H) / (B + 2 * H * std::sqrt(Z * Z + 1)) / H;
     return w;
+}
+
+StabilityBounds stabilityBounds(const Run& run, int station) {
+    StabilityBounds b;
+    b.peak = peakAt(run, station);
+    if (!b.peak.found || b.peak.U <= 0) return b;
+    const results::ReportHeader& h = run.summary.header;
+    const double H = b.peak.H, DX = h.DX.value;
+    b.c = std::sqrt(g * area(h.B.value, h.Z.value, H) / topWidth(h.B.value, h.Z.value, H));
+    b.kappa = 2 * g * h.Jf.value / b.peak.U;
+    const double speed = b.c + b.peak.U;
+    b.friction = b.kappa * DX * DX / (speed * speed);
+    b.courant = DX / (4 * speed);
+    return b;
 }
 
 ReferencePeak referencePeak(const Run& run, int station, double Qref, double Tref) {

@@ -81,6 +81,7 @@ struct Peak {
     double Q = 0.0;  // m3/s
     double T = 0.0;  // s
     double U = 0.0;  // m/s, the velocity of the row of the peak
+    double H = 0.0;  // m, the depth of that row
     bool found = false;
 };
 Peak peakAt(const Run& run, int station);  // station 0, 1 or 2 of the table
@@ -99,8 +100,24 @@ struct KinematicWave {
     double speed = 0.0;       // distance over the peak's travel time, m/s
     double kinematic = 0.0;   // 5V/3 with V the mean of the two peaks' velocities, m/s
     double ratio = 0.0;       // speed / kinematic
+    double exact = 0.0;       // dQ/dA of the section at the normal depth of each peak, their mean, m/s
+    double attenuation = 0.0; // 1 - the end's peak over the middle's
+    double radiusShare = 0.0; // R / H at the middle's peak
 };
 KinematicWave kinematicWave(const Run& run);
+
+/// The two limits of DT at the peak of one station (the manual's stability
+/// section): the friction bound kappa DX^2 / (c + U)^2, with kappa = 2 g Jf / U,
+/// which the scheme needs and nothing tests, and the bound DX / (4 (c + U))
+/// of the interior nodes' Courant test.
+struct StabilityBounds {
+    Peak peak;
+    double c = 0.0;         // m/s, the celerity at the peak's depth
+    double kappa = 0.0;     // 1/s
+    double friction = 0.0;  // s
+    double courant = 0.0;   // s
+};
+StabilityBounds stabilityBounds(const Run& run, int station);
 
 /// A peak of canal against a converged reference value.
 struct ReferencePeak {

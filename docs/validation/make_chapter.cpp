@@ -148,7 +148,13 @@ std::string kinematicBlock(const Setup& setup, Runs& runs) {
     out += "The peak travels " + fixed(w.end.x - w.middle.x, 0) + " m in " + fixed(w.end.T - w.middle.T, 0) +
            " s: " + fixed(w.speed, 3) + " m/s, against 5V/3 = " + fixed(w.kinematic, 3) +
            " m/s with V the mean of the two velocities at the peak: the peak travels at " +
-           fixed(w.ratio * 100, 1) + " % of 5V/3.\n";
+           fixed(w.ratio * 100, 1) + " % of 5V/3. Between the two stations the peak attenuates by " +
+           fixed(w.attenuation * 100, 1) + " %. At the middle's peak the hydraulic radius is " +
+           fixed((1 - w.radiusShare) * 100, 1) + " % below the depth, and the exact speed dQ/dA of this section, " +
+           "at the normal depths of the two peak discharges, is " + fixed(w.exact, 3) + " m/s on average (" +
+           percent(w.exact / w.kinematic - 1, 1) + " from 5V/3); the peak travels at " +
+           fixed(w.speed / w.exact * 100, 1) + " % of it. The reference solver of the next section takes " +
+           fixed(referenceValues[1].T - referenceValues[0].T, 0) + " s for the same travel.\n";
     return out;
 }
 
@@ -173,6 +179,18 @@ std::string stabilityBlock(const Setup& setup, Runs& runs) {
         out += row({fixed(s.DT, 2), s.end, fixed(s.oscillation[0], 2), fixed(s.oscillation[1], 2),
                     fixed(s.oscillation[2], 2), yesNo(s.unstable), s.last.found ? fixed(s.last.Q, 3) : "-"});
     }
+    const Run& stable = runs(setup, stabilityCases[0]);
+    StabilityBounds b = stabilityBounds(stable, 1);
+    out += "\n";
+    out += "At the peak at " + fixed(b.peak.x, 0) + " m of the run at DT = " +
+           fixed(stable.summary.header.DT.value, 2) + " s (H = " + fixed(b.peak.H, 3) + " m, U = " +
+           fixed(b.peak.U, 3) + " m/s, c = " + fixed(b.c, 3) + " m/s, κ = 2 g Jf / U = " + fixed(b.kappa, 4) +
+           " 1/s), the friction bound κ DX² / (c + U)² is " + fixed(b.friction, 2) +
+           " s, while the Courant test of the interior nodes allows DT up to DX / (4 (c + U)) = " +
+           fixed(b.courant, 2) + " s and the dialogue up to DTMAX = " +
+           fixed(stable.summary.header.DX.value / (stable.summary.header.Co.value +
+                                                   std::abs(stable.summary.header.Uo.value)), 2) +
+           " s.\n";
     return out;
 }
 

@@ -100,6 +100,17 @@ TEST(Validation, CompanionFlagsTheTrapezoidUnstableAtTwoSecondsButNotAtThreeQuar
     for (double o : stable.oscillation) EXPECT_LE(o, 1.0);
 }
 
+TEST(Validation, FrictionBoundAtThePeakLiesBelowTheCourantTestBetweenTheStableAndTheUnstableStep) {
+    // What the manual says of the trapezoid: the Courant test would let DT = 2 s
+    // pass at the peak, the friction bound does not.
+    const StabilityBounds b = stabilityBounds(ranWith("trapezoid-dt-0.75"), 1);
+    ASSERT_TRUE(b.peak.found);
+    EXPECT_GT(b.courant, 2.0);
+    EXPECT_LT(b.friction, b.courant);
+    EXPECT_GT(b.friction, 0.75);
+    EXPECT_LT(b.friction, 2.0);
+}
+
 TEST(Validation, TheLargerTimeStepOfTheStabilityStudyStopsOnTheCourantTest) {
     // Status 2 after the error stop: the answer file ends with the Enter it waits for.
     const auto run = ranWith("trapezoid-dt-2.5", 2);
