@@ -242,6 +242,23 @@ bool plot(const std::string& exe, const std::vector<std::string>& reports, const
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The first lines where the manual and the chapter the runs give part.
+void showDifference(const std::string& kept, const std::string& made) {
+    const std::vector<std::string> a = linesOf(kept), b = linesOf(made);
+    std::size_t first = 0;
+    while (first < a.size() && first < b.size() && a[first] == b[first]) ++first;
+    std::fprintf(stderr, "first difference at line %zu:\n", first + 1);
+    for (std::size_t i = first; i < a.size() && i < first + 5; ++i) std::fprintf(stderr, "- %s\n", a[i].c_str());
+    for (std::size_t i = first; i < b.size() && i < first + 5; ++i) std::fprintf(stderr, "+ %s\n", b[i].c_str());
+}
+
 struct Picture {
     const char* file;
     std::vector<const char*> cases;
@@ -277,12 +294,15 @@ int makeChapter(int argc, char** argv) {
               replaceBlock(made, "grid-convergence", gridBlock(setup, runs)) &&
               replaceBlock(made, "kinematic-wave", kinematicBlock(setup, runs)) &&
               replaceBlock(made, "reference", referenceBlock(setup, runs)) &&
-              replaceBlock(made, "stability", stabilityBlock(setup, runs));
+              replaceBlock(made, "stability", stabilityBlock(setup, runs)) &&
+              replaceBlock(made, "stability-threshold",
+                           "A station whose oscillation is above " + fixed(results::unstableOscillation, 1) +
+                               " is called unstable.\n");
     if (!ok || runs.failed) return 2;
 
     const Picture pictures[] = {
-        {"grid-convergence.svg", {"wide-grid-25", "wide-grid-50", "wide-grid-100"}},
-        {"stability.svg", {"trapezoid-dt-0.75", "trapezoid-dt-2"}},
+        {"grid-convergence.png", {"wide-grid-25", "wide-grid-50", "wide-grid-100"}},
+        {"stability.png", {"trapezoid-dt-0.75", "trapezoid-dt-2"}},
     };
     // In a check the pictures are drawn in a folder of their own and compared.
     std::string folder = option["--pictures"];
@@ -319,6 +339,7 @@ int makeChapter(int argc, char** argv) {
                          "make_chapter: the tables of %s are not what the runs give now; "
                          "run the validation-chapter target to write them\n",
                          option["--manual"].c_str());
+            showDifference(manual, made);
             status = status ? status : 1;
         }
         return status;
