@@ -1,12 +1,9 @@
 #include "docs/validation/cases.hpp"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "docs/validation/process.hpp"
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -14,36 +11,6 @@ namespace canal::validation {
 namespace {
 
 using results::ReportStream;
-
-// A fresh folder under TMPDIR (or /tmp); empty on failure.
-std::string makeFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/canal-validation-XXXXXX";
-    if (!mkdtemp(pattern.data())) return {};
-    return pattern;
-}
-
-// Runs `exe` in `folder` with standard input from `answers` and both output
-// streams into console.txt there. Returns the exit status, or -1 when the
-// program could not be started or ended by a signal.
-int runIn(const std::string& exe, const std::string& folder, const std::string& answers) {
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        const int in = open(answers.c_str(), O_RDONLY);
-        const std::string console = folder + "/console.txt";
-        const int out = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || chdir(folder.c_str()) != 0) _exit(127);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(out, 2);
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
 
 std::string decimals(double value, int digits) {
     char text[64];
@@ -101,12 +68,13 @@ Run::~Run() {
 Run runCase(const Setup& setup, const std::string& name) {
     Run run;
     run.name = name;
-    run.folder = makeFolder();
+    run.folder = makeTemporaryFolder("canal-validation");
     if (run.folder.empty()) {
         run.error = "cannot make a folder for the run";
         return run;
     }
-    run.exitStatus = runIn(setup.canal, run.folder, setup.casesDir + "/" + name + ".txt");
+    run.exitStatus = runProgram({setup.canal}, run.folder, setup.casesDir + "/" + name + ".txt",
+                                run.folder + "/console.txt");
     run.reportPath = run.folder + "/" + name + "-results.txt";
 
     // Once for the summary, once for the rows: the stream is read through once.

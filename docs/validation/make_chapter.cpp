@@ -5,9 +5,6 @@
 //
 //   make_chapter --canal EXE --results EXE --cases DIR --manual FILE --pictures DIR [--check]
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +15,7 @@
 #include <vector>
 
 #include "docs/validation/cases.hpp"
+#include "docs/validation/process.hpp"
 
 namespace canal::validation {
 namespace {
@@ -225,21 +223,11 @@ bool writeWhole(const std::string& path, const std::string& text) {
 
 // canal-results plot REPORT... -o OUT; true when it exits 0.
 bool plot(const std::string& exe, const std::vector<std::string>& reports, const std::string& out) {
-    std::vector<std::string> args = {exe, "plot"};
-    args.insert(args.end(), reports.begin(), reports.end());
-    args.push_back("-o");
-    args.push_back(out);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::vector<std::string> argv = {exe, "plot"};
+    argv.insert(argv.end(), reports.begin(), reports.end());
+    argv.push_back("-o");
+    argv.push_back(out);
+    return runProgram(argv) == 0;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -308,9 +296,8 @@ int makeChapter(int argc, char** argv) {
     std::string folder = option["--pictures"];
     std::string scratch;
     if (check) {
-        char pattern[] = "/tmp/canal-chapter-XXXXXX";
-        if (!mkdtemp(pattern)) return 2;
-        scratch = folder = pattern;
+        scratch = folder = makeTemporaryFolder("canal-chapter");
+        if (scratch.empty()) return 2;
     }
     int status = 0;
     for (const Picture& p : pictures) {
