@@ -221,13 +221,27 @@ bool writeWhole(const std::string& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
-// canal-results plot REPORT... -o OUT; true when it exits 0.
+// canal-results plot REPORT... -o OUT, with the reports copied side by side
+// into a folder of their own and named there by their file names alone: the
+// figure shows the names, and the runs' folders are temporary. True when it
+// exits 0.
 bool plot(const std::string& exe, const std::vector<std::string>& reports, const std::string& out) {
+    const std::string folder = makeTemporaryFolder("canal-chapter-plot");
+    if (folder.empty()) return false;
     std::vector<std::string> argv = {exe, "plot"};
-    argv.insert(argv.end(), reports.begin(), reports.end());
+    bool copied = true;
+    for (const std::string& report : reports) {
+        const std::string name = std::filesystem::path(report).filename().string();
+        std::error_code error;
+        copied = copied && std::filesystem::copy_file(report, folder + "/" + name, error);
+        argv.push_back(name);
+    }
     argv.push_back("-o");
-    argv.push_back(out);
-    return runProgram(argv) == 0;
+    argv.push_back(std::filesystem::absolute(out).string());
+    const bool drawn = copied && runProgram(argv, folder) == 0;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return drawn;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -290,7 +304,7 @@ int makeChapter(int argc, char** argv) {
 
     const Picture pictures[] = {
         {"grid-convergence.png", {"wide-grid-25", "wide-grid-50", "wide-grid-100"}},
-        {"stability.png", {"trapezoid-dt-0.75", "trapezoid-dt-2"}},
+        {"stability.png", {"trapezoid-dt-2", "trapezoid-dt-0.75"}},
     };
     // In a check the pictures are drawn in a folder of their own and compared.
     std::string folder = option["--pictures"];
