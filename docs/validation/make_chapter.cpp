@@ -38,6 +38,11 @@ std::string grouped(double value) {
     return (value < 0 ? "\u2212" : "") + digits;
 }
 
+// A change, with its sign (a true minus sign, as in the per cents).
+std::string signedFixed(double value, int decimals) {
+    return (value >= 0 ? "+" : "\u2212") + fixed(std::abs(value), decimals);
+}
+
 std::string yesNo(bool b) { return b ? "yes" : "no"; }
 
 std::string row(const std::vector<std::string>& cells) {
@@ -122,7 +127,7 @@ std::string gridBlock(const Setup& setup, Runs& runs) {
                                           fixed(g.DT / g.DX, 4)};
         for (std::size_t k = 0; k < 2; ++k) {
             cells.push_back(fixed(g.peaks[k].Q, 3));
-            cells.push_back(i == 0 ? "" : fixed(g.peaks[k].Q - grids[i - 1].peaks[k].Q, 3));
+            cells.push_back(i == 0 ? "" : signedFixed(g.peaks[k].Q - grids[i - 1].peaks[k].Q, 3));
         }
         out += row(cells);
     }
@@ -131,7 +136,8 @@ std::string gridBlock(const Setup& setup, Runs& runs) {
         const double coarse = grids[1].peaks[k].Q - grids[0].peaks[k].Q;
         const double fine = grids[2].peaks[k].Q - grids[1].peaks[k].Q;
         out += std::string(k == 0 ? "Halving DX and DT divides the change of the peak by " : "and by ") +
-               fixed(coarse / fine, 2) + " at " + fixed(grids[0].peaks[k].x, 0) + " m" + (k == 0 ? " " : ".\n");
+               fixed(coarse / fine, 2) + " at " + fixed(grids[0].peaks[k].x, 0) + " m" +
+               (k == 0 ? " " : " (a scheme of first order would divide it by 2, one of second order by 4).\n");
     }
     return out;
 }
