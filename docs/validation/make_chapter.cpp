@@ -5,6 +5,7 @@
 //
 //   make_chapter --canal EXE --results EXE --cases DIR --manual FILE --pictures DIR [--check]
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
