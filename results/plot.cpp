@@ -31,8 +31,8 @@ constexpr PLINT pageWidth = 900, overlayWidth = 1400, pageHeight = 1100;
 // PLplot's characters grow with the page: the wider page of an overlay
 // scales them back by `sizeScale`.
 double sizeScale = 1.0;
-constexpr double titleSize = 0.95, textSize = 0.62, legendSize = 0.58, axisSize = 0.75;
-constexpr double headingLine = 0.0185;
+constexpr double titleSize = 0.95, textSize = 0.6, legendSize = 0.58, axisSize = 0.75;
+constexpr double headingLine = 0.0205;
 
 const char* const panelLabels[] = {"Discharge Q (m#u3#d/s)", "Depth H (m)", "Velocity U (m/s)"};
 
@@ -67,7 +67,9 @@ void drawLine(plstream& pls, const std::vector<double>& t, const std::vector<dou
         std::size_t start = i;
         while (i < t.size() && !std::isnan(y[i]) && !std::isnan(t[i])) ++i;
         if (i - start == 1) {
+            pls.ssym(0, 1.6);
             pls.poin(1, &t[start], &y[start], 17);
+            pls.ssym(0, 1.0);
         } else if (i > start) {
             pls.line(static_cast<PLINT>(i - start), &t[start], &y[start]);
         }
@@ -112,9 +114,8 @@ int onPlplotFailure(const char* message) {
 std::string endText(const PlotReport& r) {
     const ReportSummary& s = r.summary;
     std::string text = describeRunEnd(s.end.how);
-    if (r.anyTime) text += " at T = " + timeText(r.lastTime);
-    if (s.end.how != RunEnd::normal && s.header.TMAX.shown)
-        text += " of TMAX = " + timeText(s.header.TMAX.value);
+    if (r.anyTime) text += " at T = " + valueText(s.lastTime) + " s";
+    if (s.end.how != RunEnd::normal && s.header.TMAX.shown) text += " (TMAX = " + valueText(s.header.TMAX) + " s)";
     if (s.end.how != RunEnd::endsEarly && !s.end.messageComplete) text += " (end message cut short)";
     if (s.end.cutRowLine > 0) text += ", a row cut short left out";
     if (s.rows == 1) text += "; one time in the table";
@@ -224,6 +225,9 @@ Axes timeAxes(const std::vector<std::unique_ptr<PlotReport>>& reports) {
         low -= 30;
         high = low + 60;
     }
+    bool oneTime = true;
+    for (const auto& r : reports) oneTime = oneTime && r->summary.rows == 1;
+    if (oneTime) low -= (high - low) * 0.04;  // the lone points off the frame
     Axes a{};
     a.unit = timeUnitOf(high - low, a.divisor);
     a.tLow = low / a.divisor;
@@ -255,8 +259,10 @@ void drawEndMarks(plstream& pls, const std::vector<std::unique_ptr<PlotReport>>&
             std::string text = std::string(describeRunEnd(r->summary.end.how)) + " at " + timeText(r->lastTime);
             if (reports.size() > 1) text = r->file + ": " + text;
             pls.schr(0, textSize * sizeScale);
-            pls.ptex(x[0] - (a.tHigh - a.tLow) * 0.008, yHigh - (yHigh - yLow) * 0.06, 1, 0, 1.0,
-                     plain(text).c_str());
+            // Beside the line, on the side with room.
+            const bool right = x[0] - a.tLow < (a.tHigh - a.tLow) / 2;
+            pls.ptex(x[0] + (right ? 1 : -1) * (a.tHigh - a.tLow) * 0.008, yHigh - (yHigh - yLow) * 0.06, 1, 0,
+                     right ? 0.0 : 1.0, plain(text).c_str());
             pls.schr(0, axisSize * sizeScale);
         }
     }
@@ -603,6 +609,15 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
                 }
                 pls.width(1.0);
                 drawEndMarks(pls, reports, axes, yLow, yHigh, p == 0 && c + 1 == columns);
+                if (p == 0 && c == 0 && first.summary.rows == 1 && !overlay) {
+                    pls.col0(frameColour);
+                    pls.schr(0, textSize * sizeScale);
+                    std::string note = "One time in the table (T = " + timeText(first.lastTime) +
+                                       "): a point for each station, no line";
+                    pls.ptex((axes.tLow + axes.tHigh) / 2, yLow + (yHigh - yLow) * 0.15, 1, 0, 0.5,
+                             plain(note).c_str());
+                    pls.schr(0, axisSize * sizeScale);
+                }
             }
         }
     }  // the stream ends here: PLplot writes the rest of the figure and closes its file

@@ -386,7 +386,8 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
             notes.push_back("The discharge at node " + shown(h.station[k]) +
                             " is largest in the last row: its peak may not have passed by the end of the table.");
     }
-    if (std::string note = derivedNote(s); !note.empty()) notes.push_back(note);
+    if (std::string note = derivedNote(s); !note.empty())
+        for (const std::string& text : wrapText(note, 100)) notes.push_back(text);
     if (s.asterisks > 0)
         notes.push_back(std::to_string(s.asterisks) +
                         (s.asterisks == 1 ? " value of the table shows" : " values of the table show") +
