@@ -256,7 +256,9 @@ void drawEndMarks(plstream& pls, const std::vector<std::unique_ptr<PlotReport>>&
         pls.lsty(1);
         pls.width(1.0);
         if (label) {
-            std::string text = std::string(describeRunEnd(r->summary.end.how)) + " at " + timeText(r->lastTime);
+            char at[64];
+            std::snprintf(at, sizeof at, " at %.6g %s", r->lastTime / a.divisor, a.unit);
+            std::string text = std::string(describeRunEnd(r->summary.end.how)) + at;
             if (reports.size() > 1) text = r->file + ": " + text;
             pls.schr(0, textSize * sizeScale);
             // Beside the line, on the side with room.
