@@ -441,13 +441,6 @@ std::vector<int> distinctStations(const ReportHeader& header) {
 }
 
 bool sameStations(const std::vector<std::unique_ptr<PlotReport>>& reports, std::string& error) {
-    for (const auto& r : reports) {
-        if (r->summary.rows == 0 || !r->anyTime) {
-            error = (reports.size() > 1 ? r->file + ": " : std::string()) + "the table has no row to draw";
-            if (reports.size() == 1) error = "the table has no row to draw";
-            return false;
-        }
-    }
     const ReportHeader& first = reports[0]->summary.header;
     const std::vector<int> stations = distinctStations(first);
     for (std::size_t i = 1; i < reports.size(); ++i) {

@@ -91,7 +91,7 @@ TEST(RealRuns, TheUnstableTrapezoidWarnsEverywhere) {
 TEST(RealRuns, TheStableTrapezoidAndTheExamplesDoNotWarn) {
     TempDir dir;
     std::vector<std::string> reports = {runCanal(dir, trapezoid("0.75", "10", "stable.txt"))};
-    for (const char* example : {"rectangle.txt", "trapezoid.txt", "triangle.txt", "courant.txt"}) {
+    for (const char* example : {"rectangle.txt", "trapezoid.txt", "triangle.txt", "courant.txt", "stable.txt"}) {
         std::string answers = readFile(std::string(CANAL_SOURCE_DIR) + "/examples/" + example);
         std::vector<std::string> lines;
         std::istringstream in(answers);
