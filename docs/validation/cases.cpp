@@ -1,10 +1,8 @@
 #include "docs/validation/cases.hpp"
 
-#include "docs/validation/process.hpp"
-
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <exception>
 #include <memory>
 
 namespace canal::validation {
@@ -48,34 +46,23 @@ int decimalsOf(const std::string& number) {
 
 }  // namespace
 
-Run::Run(Run&& other) noexcept
-    : name(std::move(other.name)),
-      exitStatus(other.exitStatus),
-      error(std::move(other.error)),
-      summary(other.summary),
-      rows(std::move(other.rows)),
-      reportPath(std::move(other.reportPath)),
-      folder(std::move(other.folder)) {
-    other.folder.clear();
-}
-
-Run::~Run() {
-    if (folder.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
-
 Run runCase(const Setup& setup, const std::string& name) {
     Run run;
     run.name = name;
-    run.folder = makeTemporaryFolder("canal-validation");
-    if (run.folder.empty()) {
-        run.error = "cannot make a folder for the run";
+    bool answersRead = false;
+    const std::string answers = test::readFile(setup.casesDir + "/" + name + ".txt", &answersRead);
+    if (!answersRead) {
+        run.error = "cannot read the answers " + name + ".txt";
         return run;
     }
-    run.exitStatus = runProgram({setup.canal}, run.folder, setup.casesDir + "/" + name + ".txt",
-                                run.folder + "/console.txt");
-    run.reportPath = run.folder + "/" + name + "-results.txt";
+    try {
+        run.folder = std::make_unique<test::TempDir>();
+        run.exitStatus = test::runExecutable({setup.canal}, answers, run.folder->path()).exitStatus;
+    } catch (const std::exception& e) {
+        run.error = std::string("cannot start canal: ") + e.what();
+        return run;
+    }
+    run.reportPath = run.folder->file(name + "-results.txt");
 
     // Once for the summary, once for the rows: the stream is read through once.
     auto stream = std::make_unique<ReportStream>();

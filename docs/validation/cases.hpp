@@ -6,11 +6,13 @@
 // the manual. Both compute them here, so the two cannot differ.
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "results/report.hpp"
 #include "results/summary.hpp"
+#include "tests/util/process.hpp"
 
 namespace canal::validation {
 
@@ -28,14 +30,7 @@ struct Run {
     results::ReportSummary summary;
     std::vector<results::ReportRow> rows;
     std::string reportPath;  // the report, kept in the run's folder until the Run is gone
-    std::string folder;
-
-    Run() = default;
-    Run(const Run&) = delete;
-    Run& operator=(const Run&) = delete;
-    Run(Run&& other) noexcept;
-    Run& operator=(Run&&) = delete;
-    ~Run();
+    std::unique_ptr<test::TempDir> folder;
 };
 
 /// Runs canal in a fresh folder with `name`.txt piped in as its answers and

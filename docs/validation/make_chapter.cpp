@@ -1,22 +1,26 @@
 // Writes the figures of the manual's validation chapter: runs every case,
 // puts each table between its markers in docs/manual.md and draws the
 // pictures with canal-results. With --check it writes nothing and tells
-// whether the manual and the pictures are what the runs give (exit 1 if not).
+// whether the manual and the pictures are what the runs give (exit 1 if not);
+// without --results (canal-results is not built) it checks the tables alone.
 //
-//   make_chapter --canal EXE --results EXE --cases DIR --manual FILE --pictures DIR [--check]
+//   make_chapter --canal EXE --results EXE --cases DIR --manual FILE --pictures DIR
+//   make_chapter --canal EXE [--results EXE] --cases DIR --manual FILE --pictures DIR --check
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "docs/validation/cases.hpp"
-#include "docs/validation/process.hpp"
+#include "tests/util/process.hpp"
 
 namespace canal::validation {
 namespace {
@@ -213,19 +217,24 @@ bool replaceBlock(std::string& text, const std::string& name, const std::string&
 }
 
 bool readWhole(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
+    bool read = false;
+    text = test::readFile(path, &read);
+    return read;
 }
 
+// Written aside and renamed: the manual is whole, old or new, whatever fails.
 bool writeWhole(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
+    const std::string aside = path + ".new";
+    std::ofstream out(aside, std::ios::binary);
     out << text;
     out.close();
-    return static_cast<bool>(out);
+    std::error_code error;
+    if (out) std::filesystem::rename(aside, path, error);
+    if (!out || error) {
+        std::filesystem::remove(aside, error);
+        return false;
+    }
+    return true;
 }
 
 // canal-results plot REPORT... -o OUT, with the reports copied side by side
@@ -233,22 +242,21 @@ bool writeWhole(const std::string& path, const std::string& text) {
 // figure shows the names, and the runs' folders are temporary. True when it
 // exits 0.
 bool plot(const std::string& exe, const std::vector<std::string>& reports, const std::string& out) {
-    const std::string folder = makeTemporaryFolder("canal-chapter-plot");
-    if (folder.empty()) return false;
-    std::vector<std::string> argv = {exe, "plot"};
-    bool copied = true;
-    for (const std::string& report : reports) {
-        const std::string name = std::filesystem::path(report).filename().string();
-        std::error_code error;
-        copied = copied && std::filesystem::copy_file(report, folder + "/" + name, error);
-        argv.push_back(name);
+    try {
+        const test::TempDir folder;
+        std::vector<std::string> argv = {exe, "plot"};
+        for (const std::string& report : reports) {
+            const std::string name = std::filesystem::path(report).filename().string();
+            std::error_code error;
+            if (!std::filesystem::copy_file(report, folder.file(name), error)) return false;
+            argv.push_back(name);
+        }
+        argv.push_back("-o");
+        argv.push_back(std::filesystem::absolute(out).string());
+        return test::runExecutable(argv, {}, folder.path()).exitStatus == 0;
+    } catch (const std::exception&) {
+        return false;
     }
-    argv.push_back("-o");
-    argv.push_back(std::filesystem::absolute(out).string());
-    const bool drawn = copied && runProgram(argv, folder) == 0;
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return drawn;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -280,11 +288,14 @@ int makeChapter(int argc, char** argv) {
         if (std::strcmp(argv[i], "--check") == 0) check = true;
         else if (argv[i][0] == '-' && i + 1 < argc) option[argv[i]] = argv[i + 1], ++i;
     }
-    for (const char* needed : {"--canal", "--results", "--cases", "--manual", "--pictures"}) {
-        if (!option.count(needed)) {
+    // The pictures need canal-results: a check without it checks the tables alone.
+    const bool drawing = option.count("--results") > 0;
+    for (const char* needed : {"--canal", "--cases", "--manual", "--pictures"}) {
+        if (!option.count(needed) || (!check && !drawing)) {
             std::fprintf(stderr,
-                         "usage: make_chapter --canal EXE --results EXE --cases DIR --manual FILE --pictures DIR "
-                         "[--check]\n");
+                         "usage: make_chapter --canal EXE --results EXE --cases DIR --manual FILE --pictures DIR\n"
+                         "       make_chapter --canal EXE [--results EXE] --cases DIR --manual FILE --pictures DIR "
+                         "--check\n");
             return 2;
         }
     }
@@ -313,33 +324,38 @@ int makeChapter(int argc, char** argv) {
         {"grid-convergence.png", {"wide-grid-25", "wide-grid-50", "wide-grid-100"}},
         {"stability.png", {"trapezoid-dt-2", "trapezoid-dt-0.75"}},
     };
-    // In a check the pictures are drawn in a folder of their own and compared.
-    std::string folder = option["--pictures"];
-    std::string scratch;
-    if (check) {
-        scratch = folder = makeTemporaryFolder("canal-chapter");
-        if (scratch.empty()) return 2;
-    }
     int status = 0;
-    for (const Picture& p : pictures) {
-        std::vector<std::string> reports;
-        for (const char* name : p.cases) reports.push_back(runs(setup, name).reportPath);
-        const std::string out = folder + "/" + p.file;
-        if (!plot(option["--results"], reports, out)) {
-            std::fprintf(stderr, "make_chapter: canal-results could not draw %s\n", p.file);
-            status = 2;
-            continue;
+    if (!drawing) {
+        std::fprintf(stderr, "make_chapter: canal-results is not given: the pictures are not checked\n");
+    } else {
+        // In a check the pictures are drawn in a folder of their own and compared.
+        std::unique_ptr<test::TempDir> scratch;
+        try {
+            if (check) scratch = std::make_unique<test::TempDir>();
+        } catch (const std::exception&) {
+            std::fprintf(stderr, "make_chapter: cannot make a folder for the pictures\n");
+            return 2;
         }
-        if (check) {
-            std::string drawn, kept;
-            const std::string keptPath = option["--pictures"] + "/" + p.file;
-            if (!readWhole(out, drawn) || !readWhole(keptPath, kept) || drawn != kept) {
-                std::fprintf(stderr, "make_chapter: %s is not what the runs draw now\n", keptPath.c_str());
-                status = status ? status : 1;
+        const std::string folder = scratch ? scratch->path() : option["--pictures"];
+        for (const Picture& p : pictures) {
+            std::vector<std::string> reports;
+            for (const char* name : p.cases) reports.push_back(runs(setup, name).reportPath);
+            const std::string out = folder + "/" + p.file;
+            if (!plot(option["--results"], reports, out)) {
+                std::fprintf(stderr, "make_chapter: canal-results could not draw %s\n", p.file);
+                status = 2;
+                continue;
+            }
+            if (check) {
+                std::string drawn, kept;
+                const std::string keptPath = option["--pictures"] + "/" + p.file;
+                if (!readWhole(out, drawn) || !readWhole(keptPath, kept) || drawn != kept) {
+                    std::fprintf(stderr, "make_chapter: %s is not what the runs draw now\n", keptPath.c_str());
+                    status = status ? status : 1;
+                }
             }
         }
     }
-    if (!scratch.empty()) std::filesystem::remove_all(scratch);
 
     if (check) {
         if (made != manual) {

@@ -12,7 +12,7 @@
 namespace canal::validation {
 namespace {
 
-const Setup setup{CANAL_EXE, CASES_DIR};
+const Setup setup{CANAL_EXE, CANAL_SOURCE_DIR "/docs/validation/cases"};
 
 // A run that worked: canal ended with `status` and its report was read.
 Run ranWith(const std::string& name, int status = 0) {
