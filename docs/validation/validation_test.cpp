@@ -66,6 +66,9 @@ TEST(Validation, PeaksConvergeAsTheGridIsRefinedAtOneCourantRatio) {
         EXPECT_EQ(grids[0].peaks[k].x, grids[2].peaks[k].x);
         const double coarse = std::abs(grids[1].peaks[k].Q - grids[0].peaks[k].Q);
         const double fine = std::abs(grids[2].peaks[k].Q - grids[1].peaks[k].Q);
+        // The coarser the grid, the higher the peak (the manual explains why).
+        EXPECT_GT(grids[0].peaks[k].Q, grids[1].peaks[k].Q) << "station " << k + 2;
+        EXPECT_GT(grids[1].peaks[k].Q, grids[2].peaks[k].Q) << "station " << k + 2;
         // At least first order: halving DX at least halves the change.
         EXPECT_LT(2 * fine, coarse) << "station " << k + 2;
         EXPECT_LT(fine / grids[2].peaks[k].Q, 0.005) << "station " << k + 2;
@@ -79,6 +82,10 @@ TEST(Validation, PeakTravelsSomewhatSlowerThanFiveThirdsOfItsVelocity) {
     // in a channel this wide and steep.
     EXPECT_LT(w.ratio, 1.0);
     EXPECT_GT(w.ratio, 0.85);
+    // The lag belongs to the equations: the converged solver's peak takes the
+    // same time for the same travel, within a few tenths of a per cent.
+    const double referenceTravel = referenceValues[1].T - referenceValues[0].T;
+    EXPECT_NEAR((w.end.T - w.middle.T) / referenceTravel, 1.0, 0.005);
 }
 
 TEST(Validation, PeaksWithinOnePercentAndTheirTimesWithinTwoOfAConvergedSolver) {
@@ -98,6 +105,9 @@ TEST(Validation, CompanionFlagsTheTrapezoidUnstableAtTwoSecondsButNotAtThreeQuar
     const Stability stable = stability(ranWith("trapezoid-dt-0.75"));
     EXPECT_FALSE(stable.unstable);
     for (double o : stable.oscillation) EXPECT_LE(o, 1.0);
+    // The swings lift the largest discharge at the end above the true peak.
+    ASSERT_TRUE(unstable.last.found && stable.last.found);
+    EXPECT_GT(unstable.last.Q, stable.last.Q * 1.05);
 }
 
 TEST(Validation, FrictionBoundAtThePeakLiesBelowTheCourantTestBetweenTheStableAndTheUnstableStep) {
