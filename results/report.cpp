@@ -1,6 +1,8 @@
 #include "results/report.hpp"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -286,7 +288,29 @@ int endTextIndex(std::string_view line) {
     return -1;
 }
 
+// A computed value as the report would show it: three decimals.
+bool derivedValue(double value, ShownValue& out) {
+    char text[64];
+    int length = std::snprintf(text, sizeof text, "%.3f", value);
+    if (!std::isfinite(value) || length <= 0 || length >= ShownValue::capacity) return false;
+    return readFixedField(std::string_view(text, static_cast<std::size_t>(length)), out) && out.shown;
+}
+
 }  // namespace
+
+void deriveHeaderValues(ReportHeader& header, bool& derivedLT, std::array<bool, 3>& derivedX) {
+    derivedLT = false;
+    derivedX = {false, false, false};
+    if (!header.DX.shown) return;
+    const double dx = header.DX.value;
+    if (!header.LT.shown) {
+        double nodes = header.NN.shown ? header.NN.value : header.reaches.shown ? header.reaches.value + 1 : 0.0;
+        if (nodes >= 1) derivedLT = derivedValue((nodes - 1) * dx, header.LT);
+    }
+    for (std::size_t k = 0; k < 3; ++k)
+        if (!header.x[k].shown && header.station[k].shown && header.station[k].value >= 1)
+            derivedX[k] = derivedValue((header.station[k].value - 1) * dx, header.x[k]);
+}
 
 bool openReport(const char* path, ReportStream& stream, ReportHeader& header, std::string& error) {
     stream.fd = ::open(path, O_RDONLY | O_CLOEXEC);

@@ -72,6 +72,14 @@ ReadResult readRow(ReportStream& stream, ReportRow& row, ReportEnd& how, std::st
 /// Closes the file of an open report.
 void closeReport(ReportStream& stream);
 
+/// Fills in the values the header shows as asterisks (too wide for their
+/// fields) that follow from others it shows: LT = (NN - 1) DX (NN from NDIV
+/// + 1 when it too is asterisks) and a station's x = (node - 1) DX. A derived
+/// value is shown, its text with three decimals as the report's own. Tells
+/// which were derived in `derivedLT` and `derivedX`; values that cannot be
+/// derived stay asterisks.
+void deriveHeaderValues(ReportHeader& header, bool& derivedLT, std::array<bool, 3>& derivedX);
+
 /// The words for an end: "normal end", "Courant stop", ...
 const char* describeRunEnd(RunEnd how);
 

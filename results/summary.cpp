@@ -1,6 +1,7 @@
 #include "results/summary.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -72,30 +73,226 @@ std::string describeEnd(const ReportSummary& s) {
     return text;
 }
 
+// "a", "a and b", "a, b and c"
+std::string listOf(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+// The first and the last station along the channel (smallest and largest node).
+void endStations(const ReportHeader& h, std::size_t& first, std::size_t& last) {
+    first = last = 0;
+    for (std::size_t k = 1; k < 3; ++k) {
+        if (!h.station[k].shown) continue;
+        if (!h.station[first].shown || h.station[k].value < h.station[first].value) first = k;
+        if (!h.station[last].shown || h.station[k].value > h.station[last].value) last = k;
+    }
+}
+
+std::string describeOutflow(const ReportSummary& s) {
+    const ReportHeader& h = s.header;
+    std::size_t first = 0, last = 0;
+    endStations(h, first, last);
+    if (!h.station[first].shown || !h.station[last].shown || h.station[first].value == h.station[last].value)
+        return "not known: the stations stand at one node";
+    const std::string up = "node " + shown(h.station[first]), down = "node " + shown(h.station[last]);
+    if (s.outflowShareKnown)
+        return fixed(s.outflowShare * 100.0, 2) + " % of the flood volume at " + up + " has come out at " + down;
+    const StationExtremes& a = s.stations[first];
+    const StationExtremes& b = s.stations[last];
+    std::vector<std::string> notPassed;
+    if (!a.floodPassed) notPassed.push_back(up);
+    if (!b.floodPassed) notPassed.push_back(down);
+    if (!notPassed.empty())
+        return "not known: the flood has not passed " + listOf(notPassed) +
+               " by the end of the table (a longer TMAX lets it pass)";
+    return "not known: no flood volume at " + up;
+}
+
+std::string stationName(const ReportHeader& h, std::size_t k) {
+    return "station " + std::to_string(k + 1) + " (node " + shown(h.station[k]) + ")";
+}
+
+// A number without trailing zeros ("0.5", "1", "0.125"), at most 6 significant digits.
+std::string plain(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
 }  // namespace
+
+void DischargeTrack::add(double T, bool timeShown, double Q, double Qo, bool QoShown) {
+    if (!any) {
+        any = true;
+        low = high = turn = extreme = Q;
+    }
+    low = std::min(low, Q);
+    high = std::max(high, Q);
+    if (direction == 0) {
+        if (Q - turn > tolerance) direction = 1;
+        else if (turn - Q > tolerance) direction = -1;
+        if (direction != 0) extreme = Q;
+    } else if ((Q - extreme) * direction >= 0) {
+        extreme = Q;
+    } else if ((extreme - Q) * direction > tolerance) {
+        variation += std::abs(extreme - turn);
+        turn = extreme;
+        extreme = Q;
+        direction = -direction;
+    }
+    if (!timeShown) return;
+    if (haveLast && QoShown) volume += (T - lastT) * ((lastQ - Qo) + (Q - Qo)) / 2;
+    haveLast = true;
+    lastT = T;
+    lastQ = Q;
+}
+
+// Over twice the range, or twice ten tolerances when the range is smaller:
+// a station the flood barely reaches has a range of a few hundredths, and a
+// few swings of the rounding would look large on it.
+double DischargeTrack::oscillation() const {
+    double total = variation + (direction != 0 ? std::abs(extreme - turn) : 0.0);
+    double range = std::max(high - low, 10 * tolerance);
+    return total / (2 * range);
+}
+
+SummaryBuilder::SummaryBuilder(const ReportHeader& header) {
+    summary_.header = header;
+    deriveHeaderValues(summary_.header, summary_.derivedLT, summary_.derivedX);
+    const ReportHeader& h = summary_.header;
+    // The dead band: 1 % of the flood's rise at the inflow (QMAX - Q0), and
+    // never less than two units of the report's last decimal.
+    double rise = h.QMAX.shown && h.Qo.shown ? std::abs(h.QMAX.value - h.Qo.value) : 0.0;
+    for (DischargeTrack& t : tracks_) t.tolerance = std::max(0.01 * rise, 0.002);
+}
+
+void SummaryBuilder::addRow(const ReportRow& row) {
+    ReportSummary& s = summary_;
+    const ReportHeader& h = s.header;
+    if (s.rows == 0) s.firstTime = row.T;
+    s.lastTime = row.T;
+    s.asterisks += !row.T.shown;
+    for (std::size_t k = 0; k < 3; ++k) {
+        StationExtremes& e = s.stations[k];
+        keepLargest(e.Q, row.Q[k], row.T, s.rows);
+        keepLargest(e.H, row.H[k], row.T, s.rows);
+        keepLargest(e.U, row.U[k], row.T, s.rows);
+        s.asterisks += !row.Q[k].shown + !row.H[k].shown + !row.U[k].shown;
+        if (row.Q[k].shown) tracks_[k].add(row.T.value, row.T.shown, row.Q[k].value, h.Qo.value, h.Qo.shown);
+    }
+    ++s.rows;
+}
+
+const ReportSummary& SummaryBuilder::finish(const ReportEnd& end) {
+    ReportSummary& s = summary_;
+    const ReportHeader& h = s.header;
+    s.end = end;
+    s.unstable = false;
+    for (std::size_t k = 0; k < 3; ++k) {
+        StationExtremes& e = s.stations[k];
+        const DischargeTrack& t = tracks_[k];
+        e.floodVolume = t.volume;
+        e.oscillation = t.oscillation();
+        e.unstable = e.oscillation > unstableOscillation;
+        s.unstable = s.unstable || e.unstable;
+        // Passed: the peak is behind (not in the last row) and the discharge
+        // is back near Q0, within passedShare of the peak's rise over it.
+        e.floodPassed = false;
+        if (e.Q.found && h.Qo.shown && t.haveLast && e.Q.row != s.rows - 1) {
+            double rise = e.Q.value.value - h.Qo.value;
+            e.floodPassed = rise > 0 && std::abs(t.lastQ - h.Qo.value) <= passedShare * rise;
+        }
+    }
+
+    std::size_t first = 0, last = 0;
+    endStations(h, first, last);
+    const StationExtremes& up = s.stations[first];
+    const StationExtremes& down = s.stations[last];
+    s.outflowShareKnown = h.station[first].shown && h.station[last].shown &&
+                          h.station[first].value < h.station[last].value && up.floodPassed &&
+                          down.floodPassed && up.floodVolume > 0;
+    s.outflowShare = s.outflowShareKnown ? down.floodVolume / up.floodVolume : 0.0;
+    return s;
+}
 
 bool summariseReport(ReportStream& stream, const ReportHeader& header, ReportSummary& summary,
                      std::string& error) {
-    summary = ReportSummary{};
-    summary.header = header;
+    SummaryBuilder builder(header);
     ReportRow row;
+    ReportEnd end;
     for (;;) {
-        ReadResult result = readRow(stream, row, summary.end, error);
+        ReadResult result = readRow(stream, row, end, error);
         if (result == ReadResult::failed) return false;
-        if (result == ReadResult::end) return true;
-        if (summary.rows == 0) summary.firstTime = row.T;
-        summary.lastTime = row.T;
-        summary.asterisks += !row.T.shown;
-        for (std::size_t k = 0; k < 3; ++k) {
-            StationExtremes& e = summary.stations[k];
-            keepLargest(e.Q, row.Q[k], row.T, summary.rows);
-            keepLargest(e.H, row.H[k], row.T, summary.rows);
-            keepLargest(e.U, row.U[k], row.T, summary.rows);
-            summary.asterisks += !row.Q[k].shown + !row.H[k].shown + !row.U[k].shown;
-        }
-        ++summary.rows;
+        if (result == ReadResult::end) break;
+        builder.addRow(row);
     }
+    summary = builder.finish(end);
+    return true;
 }
+
+std::string suggestedTimeStep(const ReportSummary& summary) {
+    const ShownValue& DT = summary.header.DT;
+    return DT.shown && DT.value > 0 ? plain(DT.value / 2) : std::string();
+}
+
+std::string stabilityWarning(const ReportSummary& s) {
+    if (!s.unstable) return {};
+    const ReportHeader& h = s.header;
+    std::vector<std::string> where, measures;
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (!s.stations[k].unstable) continue;
+        where.push_back(stationName(h, k));
+        measures.push_back(fixed(s.stations[k].oscillation, 1));
+    }
+    std::string text = "WARNING: the results are numerically unstable: the discharge oscillates at " + listOf(where) +
+                       " (oscillation " + listOf(measures) + "; a single rise and fall gives at most 1, above " +
+                       fixed(unstableOscillation, 1) +
+                       " is unstable). Do not use them: run again with a smaller time step";
+    std::string dt = suggestedTimeStep(s);
+    if (!dt.empty()) text += ", DT = " + dt + " s or less (half this run's " + shown(h.DT) + " s)";
+    return text + ".";
+}
+
+std::vector<std::string> wrapText(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string current;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) continue;
+        if (!current.empty() && current.size() + 1 + word.size() > width) {
+            lines.push_back(current);
+            current.clear();
+        }
+        current += (current.empty() ? "" : " ") + word;
+    }
+    if (!current.empty()) lines.push_back(current);
+    return lines;
+}
+
+namespace {
+
+std::string derivedNote(const ReportSummary& s) {
+    std::vector<std::string> what;
+    if (s.derivedLT) what.push_back("LT");
+    std::vector<std::string> nodes;
+    for (std::size_t k = 0; k < 3; ++k)
+        if (s.derivedX[k]) nodes.push_back(shown(s.header.station[k]));
+    if (!nodes.empty()) what.push_back("x at node" + std::string(nodes.size() > 1 ? "s " : " ") + listOf(nodes));
+    if (what.empty()) return {};
+    return "The report shows asterisks for " + listOf(what) + " (too wide for the field): computed here from NN, " +
+           "DX and the node numbers, as LT = (NN - 1) DX and x = (node - 1) DX.";
+}
+
+}  // namespace
 
 std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
     const ReportHeader& h = s.header;
@@ -104,7 +301,7 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
     line(out, pad("Report", labelWidth) + fileName);
     line(out, pad("Channel", labelWidth) + "B = " + shown(h.B) + " m   Z = " + shown(h.Z) + " m/m   Jf = " +
                   shown(h.Jf) + " m/m   n = " + shown(h.n) + " m^-1/3 s   hn = " + shown(h.hn) + " m   LT = " +
-                  shown(h.LT) + " m");
+                  shown(h.LT) + " m" + (s.derivedLT ? " (computed)" : ""));
     line(out, pad("Inflow", labelWidth) + "Q0 = " + shown(h.Qo) + " m3/s   QMAX = " + shown(h.QMAX) +
                   " m3/s   t' = " + shown(h.TASC) + " s   t'' = " + shown(h.TDEP) + " s");
     line(out, pad("Computation", labelWidth) + "NN = " + shown(h.NN) + " nodes   DX = " + shown(h.DX) +
@@ -117,6 +314,10 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
                       ", T = " + shown(s.firstTime) + " s to " + shown(s.lastTime) + " s");
     }
     line(out, pad("Run end", labelWidth) + describeEnd(s));
+    if (s.unstable) {
+        line(out, "");
+        for (const std::string& text : wrapText(stabilityWarning(s), 100)) line(out, text);
+    }
     line(out, "");
 
     line(out, "Station  Node            x   Peak discharge         at   Largest depth         at"
@@ -126,6 +327,18 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
         line(out, figure(std::to_string(k + 1), "", 7) + figure(h.station[k], "", 6) + figure(h.x[k], "m", 13) +
                       extremeCells(e.Q, "m3/s", 17) + extremeCells(e.H, "m", 16) + extremeCells(e.U, "m/s", 19));
     }
+
+    line(out, "");
+    line(out, "Flood volume (Q - Q0 over the table's time) and stability");
+    line(out, "Station  Node     Flood volume   Passed   Oscillation");
+    for (std::size_t k = 0; k < 3; ++k) {
+        const StationExtremes& e = s.stations[k];
+        line(out, figure(std::to_string(k + 1), "", 7) + figure(h.station[k], "", 6) +
+                      figure(h.Qo.shown ? fixed(e.floodVolume, 1) : std::string("-"), "m3", 17) +
+                      figure(e.floodPassed ? "yes" : "no", "", 9) + figure(fixed(e.oscillation, 2), "", 14) +
+                      (e.unstable ? "   unstable" : ""));
+    }
+    line(out, pad("Outflow", labelWidth) + describeOutflow(s));
 
     // The peak travels from upstream to downstream: take the distinct nodes
     // in their order along the channel, whatever the order of the table.
@@ -173,6 +386,7 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
             notes.push_back("The discharge at node " + shown(h.station[k]) +
                             " is largest in the last row: its peak may not have passed by the end of the table.");
     }
+    if (std::string note = derivedNote(s); !note.empty()) notes.push_back(note);
     if (s.asterisks > 0)
         notes.push_back(std::to_string(s.asterisks) +
                         (s.asterisks == 1 ? " value of the table shows" : " values of the table show") +

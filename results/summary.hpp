@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "results/report.hpp"
 
@@ -18,8 +19,23 @@ struct Extreme {
     long row = 0;  // 0-based row of the table
 };
 
+/// What the summary tells of one station of the table.
 struct StationExtremes {
     Extreme Q, H, U;
+    /// The volume of the flood wave that has passed the station by the end of
+    /// the table: the integral of Q - Q0 over the table's time, trapezoidal
+    /// rule over the rows that show Q (m3). 0 without two such rows or Q0.
+    double floodVolume = 0.0;
+    /// The wave has passed the station by the end of the table: its peak is
+    /// not in the last row and the last discharge shown is back within
+    /// passedShare of the peak's rise over Q0 (see summary.cpp).
+    bool floodPassed = false;
+    /// How far the hydrograph is from one smooth rise and fall: the total
+    /// variation of Q over the table's time, counting only swings larger than
+    /// a tolerance that hides the rounding of the report, over twice the
+    /// range of Q. At most 1 for a single rise and fall; 0 for a flat line.
+    double oscillation = 0.0;
+    bool unstable = false;  // oscillation above unstableOscillation
 };
 
 /// Everything the summary tells, gathered in one pass over the table.
@@ -30,13 +46,99 @@ struct ReportSummary {
     long asterisks = 0;  // table values shown as asterisks, left out
     std::array<StationExtremes, 3> stations;
     ReportEnd end;
+
+    /// Some station's hydrograph oscillates (StationExtremes::unstable): the
+    /// run is numerically unstable, its results are not to be used.
+    bool unstable = false;
+    /// The flood volume at the last station along the channel (largest node)
+    /// over that at the first (smallest node): the share of the inflow volume
+    /// that has come out. Known only when the two nodes differ, the wave has
+    /// passed both, and the first one's volume is positive.
+    bool outflowShareKnown = false;
+    double outflowShare = 0.0;
+    /// LT and the stations' x computed because the header shows asterisks
+    /// for them (see deriveHeaderValues in report.hpp): the computed values
+    /// are in `header` (LT, x[k]), shown, with three decimals.
+    bool derivedLT = false;
+    std::array<bool, 3> derivedX{};
+};
+
+/// The oscillation above which a station's hydrograph is taken for a
+/// numerically unstable one: its swings add up to more than twice a single
+/// rise and fall. Measured on real runs of canal (700 random channels,
+/// floods and grids, each run again at a quarter of its time step): the 399
+/// that ended normally and whose oscillation did not fall by more than 0.3
+/// at DT / 4 (stable: the smaller step changes nothing) stayed at or below
+/// 1.92, most at 1.00; 25 of the 33 whose oscillation fell with the smaller
+/// step are above 2, among them every one that a smaller step smooths from
+/// above 3. The trapezoid of issue 11 gives 6.4 to 10.7 at DT = 2 s (still
+/// 2.0 to 2.9 with a row every 50 steps) and 0.93 to 1.00 at DT = 0.75 s;
+/// the examples and the runs of the test suite at most 1.24.
+inline constexpr double unstableOscillation = 2.0;
+
+/// How close to Q0 the last discharge must be for the wave to have passed a
+/// station: this share of the peak's rise over Q0.
+inline constexpr double passedShare = 0.02;
+
+/// One station's discharge, row by row: the oscillation and the volume.
+///
+/// The oscillation is a total variation with a dead band: a reversal counts
+/// only once the discharge has moved back from its last extreme by more than
+/// `tolerance`, so that the rounding of the report's three decimals, or a
+/// ripple far smaller than the flood, does not add up over thousands of rows.
+/// A single rise and fall then gives at most 1 (rise + fall <= twice the
+/// range); each extra swing adds its height over twice the range.
+struct DischargeTrack {
+    double tolerance = 0.0;
+    bool any = false;
+    double low = 0.0, high = 0.0;
+    double turn = 0.0, extreme = 0.0;  // the last turning point, the extreme since
+    int direction = 0;                 // +1 rising, -1 falling, 0 not yet moved
+    double variation = 0.0;            // of the legs between turning points
+    double volume = 0.0;               // of Q - Q0 so far, m3
+    bool haveLast = false;
+    double lastT = 0.0, lastQ = 0.0;
+
+    void add(double T, bool timeShown, double Q, double Qo, bool QoShown);
+    double oscillation() const;
+};
+
+/// The summary gathered row by row, for a reader that does something else
+/// with the rows as well (the CSV, the figure).
+class SummaryBuilder {
+public:
+    /// Takes the header, LT and x derived where it shows asterisks.
+    explicit SummaryBuilder(const ReportHeader& header);
+    void addRow(const ReportRow& row);
+    /// Completes the figures, with how the file ended.
+    const ReportSummary& finish(const ReportEnd& end);
+    /// The header with its derived values.
+    const ReportHeader& header() const { return summary_.header; }
+
+private:
+    ReportSummary summary_;
+    std::array<DischargeTrack, 3> tracks_;
 };
 
 /// Reads the rest of `stream` into `summary` (its header taken from
-/// `header`). Returns false with the reason in `error` when a line of the
-/// report cannot be read.
+/// `header`, with LT and x derived where they show asterisks) and fills in
+/// every figure of ReportSummary. Returns false with the reason in `error`
+/// when a line of the report cannot be read.
 bool summariseReport(ReportStream& stream, const ReportHeader& header, ReportSummary& summary,
                      std::string& error);
+
+/// The warning of an unstable run, one paragraph without line ends: the
+/// stations that oscillate, not to use the results, the time step to try.
+/// Empty when the run is not unstable.
+std::string stabilityWarning(const ReportSummary& summary);
+
+/// The time step to suggest for an unstable run: half its DT, as text ("1"
+/// for DT = 2.000 s); empty when the header does not show DT.
+std::string suggestedTimeStep(const ReportSummary& summary);
+
+/// The words of `text` in lines of at most `width` characters (a longer word
+/// stands alone).
+std::vector<std::string> wrapText(const std::string& text, std::size_t width);
 
 /// The summary as aligned text, units on every figure, CR LF line ends.
 std::string formatSummary(const ReportSummary& summary, const std::string& fileName);

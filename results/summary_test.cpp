@@ -181,5 +181,110 @@ TEST(Summary, ReportWithoutRows) {
               "the file ends early: no end message after the last complete row; the run was interrupted");
 }
 
+
+// The figures of a report, as summariseReport fills them in.
+ReportSummary figuresOf(const std::string& text) {
+    TempDir dir;
+    writeFile(dir.file("r.txt"), text);
+    auto stream = std::make_unique<ReportStream>();
+    ReportHeader header;
+    ReportSummary summary;
+    std::string error;
+    if (!openReport(dir.file("r.txt").c_str(), *stream, header, error)) {
+        ADD_FAILURE() << "open failed: " << error;
+        return summary;
+    }
+    EXPECT_TRUE(summariseReport(*stream, header, summary, error)) << error;
+    closeReport(*stream);
+    return summary;
+}
+
+// A triangle over Q0 = 9.595 (the fixture's header): up by `rise` m3/s from
+// `start` over 300 s, down over 900 s; its volume is rise x 600 s.
+double triangle(double T, double start, double rise) {
+    const double Qo = 9.595;
+    if (T <= start || T >= start + 1200) return Qo;
+    if (T <= start + 300) return Qo + rise * (T - start) / 300;
+    return Qo + rise * (start + 1200 - T) / 900;
+}
+
+// Rows every 10 s to `end`, the triangle delayed 200 s from one station to
+// the next, attenuated from 15.405 to 12 and 9 m3/s, `wobble` added to the
+// discharge at station 3 with alternating signs.
+std::vector<std::string> triangleRows(double end, double wobble = 0.0) {
+    std::vector<std::string> rows;
+    const double rise[3] = {15.405, 12, 9};
+    for (int step = 0; step * 10.0 <= end; ++step) {
+        double T = step * 10.0;
+        std::array<StationValues, 3> s{};
+        for (std::size_t k = 0; k < 3; ++k) {
+            double Q = triangle(T, 200.0 * static_cast<double>(k), rise[k]);
+            if (k == 2 && T > 300) Q += step % 2 ? wobble : -wobble;
+            s[k] = {Q, 2.0 + (Q - 9.595) * 0.05, 0.96 + (Q - 9.595) * 0.01};
+        }
+        rows.push_back(rowLine(T, s));
+    }
+    return rows;
+}
+
+TEST(SummaryFigures, FloodVolumesAndTheShareThatCameOut) {
+    ReportSummary s = figuresOf(reportText(triangleRows(2400), normalEnd));
+    EXPECT_NEAR(s.stations[0].floodVolume, 15.405 * 600, 0.5);
+    EXPECT_NEAR(s.stations[1].floodVolume, 12.0 * 600, 0.5);
+    EXPECT_NEAR(s.stations[2].floodVolume, 9.0 * 600, 0.5);
+    for (const StationExtremes& e : s.stations) {
+        EXPECT_TRUE(e.floodPassed);
+        EXPECT_NEAR(e.oscillation, 1.0, 1e-6);  // one rise and one fall back to Q0
+        EXPECT_FALSE(e.unstable);
+    }
+    EXPECT_FALSE(s.unstable);
+    ASSERT_TRUE(s.outflowShareKnown);
+    EXPECT_NEAR(s.outflowShare, 9.0 / 15.405, 1e-4);
+}
+
+TEST(SummaryFigures, AWaveStillPassingIsNotPassed) {
+    // At 1200 s station 3 (its triangle from 400 to 1600 s) is still falling.
+    ReportSummary s = figuresOf(reportText(triangleRows(1200), normalEnd));
+    EXPECT_TRUE(s.stations[0].floodPassed);
+    EXPECT_FALSE(s.stations[2].floodPassed);
+    EXPECT_FALSE(s.outflowShareKnown);
+    // Still rising at the end: neither passed nor a full swing.
+    s = figuresOf(reportText(triangleRows(600), normalEnd));
+    EXPECT_FALSE(s.stations[2].floodPassed);
+    EXPECT_NEAR(s.stations[2].oscillation, 0.5, 1e-9);
+}
+
+TEST(SummaryFigures, AnOscillatingStationIsUnstable) {
+    ReportSummary s = figuresOf(reportText(triangleRows(2400, 2.0), normalEnd));
+    EXPECT_GT(s.stations[2].oscillation, 10.0);
+    EXPECT_TRUE(s.stations[2].unstable);
+    EXPECT_FALSE(s.stations[0].unstable);
+    EXPECT_TRUE(s.unstable);
+}
+
+TEST(SummaryFigures, RoundingJitterIsNotAnOscillation) {
+    // 0.001 m3/s up and down on every row, the last decimal of the report.
+    ReportSummary s = figuresOf(reportText(triangleRows(2400, 0.0011), normalEnd));
+    EXPECT_NEAR(s.stations[2].oscillation, 1.0, 0.01);
+    EXPECT_FALSE(s.unstable);
+}
+
+TEST(SummaryFigures, LengthAndPositionsShownAsAsterisksAreDerived) {
+    HeaderTexts texts;
+    texts.reaches = integerText(100, 3);
+    texts.NN = integerText(101, 3);
+    texts.DX = fixedText(200, 8, 3);
+    texts.LT = fixedText(20000, 8, 3);  // asterisks
+    texts.stations(1, 51, 101, 200);    // x = 0, 10000 (asterisks), 20000 (asterisks)
+    ASSERT_EQ(texts.LT, "********");
+    ReportSummary s = figuresOf(reportText(triangleRows(100), normalEnd, texts));
+    EXPECT_TRUE(s.derivedLT);
+    EXPECT_EQ(s.header.LT.view(), "20000.000");
+    EXPECT_EQ(s.derivedX, (std::array<bool, 3>{false, true, true}));
+    EXPECT_EQ(s.header.x[1].view(), "10000.000");
+    EXPECT_EQ(s.header.x[2].view(), "20000.000");
+    EXPECT_EQ(s.header.x[0].view(), "0.000");
+}
+
 }  // namespace
 }  // namespace canal::results
