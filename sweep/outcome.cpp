@@ -50,8 +50,11 @@ VariantOutcome readOutcome(const std::string& folder, const std::string& results
         o.ending = "no results report";
     } else {
         o.ending = results::describeRunEnd(o.summary.end.how);
+        // canal-results' stability warning: the figures are not to be used.
+        if (o.summary.unstable) o.ending += ", unstable";
     }
-    o.normal = o.exitStatus == 0 && o.haveReport && o.summary.end.how == results::RunEnd::normal;
+    o.normal = o.exitStatus == 0 && o.haveReport && o.summary.end.how == results::RunEnd::normal &&
+               !o.summary.unstable;
     return o;
 }
 

@@ -13,8 +13,8 @@ struct VariantOutcome {
     int exitStatus = -1;
     bool haveReport = false;  // the results report could be read
     results::ReportSummary summary;
-    std::string ending;      // "normal end", "Courant stop", "run-time failure F6501", "not run", ...
-    bool normal = false;     // exit status 0, a normal end and no warning
+    std::string ending;      // "normal end", "normal end, unstable", "Courant stop", "run-time failure F6501", "not run", ...
+    bool normal = false;     // exit status 0, a normal end and no stability warning
 };
 
 /// Reads the outcome of the variant in `folder`, whose report is

@@ -20,6 +20,9 @@ std::string cell(const std::string& text) {
     return quoted + "\"";
 }
 
+// The columns from station to stability.
+constexpr std::size_t stationColumns = 12;
+
 std::string shown(const ShownValue& v) { return v.shown ? std::string(v.view()) : std::string(); }
 
 std::string fixed(double value, int decimals) {
@@ -45,7 +48,7 @@ std::string summaryHeader(const CaseFile& file) {
     std::string line = "variant";
     for (const SweptKey& key : file.sweep) line += "," + std::string(key.rule->key);
     line += ",exit_status,ending,DT_s,station,node,x_m,peak_Q_m3s,peak_time_s,largest_H_m,"
-            "attenuation_pct,travel_time_s\n";
+            "attenuation_pct,travel_time_s,flood_volume_m3,flood_passed,oscillation,stability\n";
     return line;
 }
 
@@ -54,7 +57,7 @@ std::string summaryLines(const CaseFile& file, const Variant& variant, const Var
     for (std::size_t k = 0; k < file.sweep.size(); ++k)
         lead += "," + cell(sweptText(*file.sweep[k].rule, file.sweep[k].values[variant.pick[k]]));
     lead += "," + (o.finished ? std::to_string(o.exitStatus) : std::string()) + "," + cell(o.ending);
-    if (!o.haveReport) return lead + std::string(9, ',') + "\n";  // DT_s and the station columns empty
+    if (!o.haveReport) return lead + std::string(stationColumns + 1, ',') + "\n";  // DT_s and the station columns empty
 
     const results::ReportSummary& s = o.summary;
     const results::ReportHeader& h = s.header;
@@ -77,7 +80,10 @@ std::string summaryLines(const CaseFile& file, const Variant& variant, const Var
                 attenuation = fixed((q.value.value - qDown.value.value) / q.value.value * 100.0, 2);
             if (passed && q.time.shown && qDown.time.shown) travel = fixed(qDown.time.value - q.time.value, 2);
         }
-        line += "," + attenuation + "," + travel + "\n";
+        const results::StationExtremes& e = s.stations[k];
+        line += "," + attenuation + "," + travel + "," + fixed(e.floodVolume, 1) + "," +
+                (e.floodPassed ? "yes" : "no") + "," + fixed(e.oscillation, 2) + "," +
+                (e.unstable ? "unstable" : "stable") + "\n";
         lines += line;
     }
     return lines;
