@@ -1,8 +1,9 @@
 #include "results/command_line.hpp"
 
+#include <csignal>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "results/csv.hpp"
@@ -19,48 +20,55 @@ namespace canal::results {
 namespace {
 
 constexpr std::string_view usageText =
-    "Usage: canal-results summary FILE\r\n"
+    "Usage: canal-results summary FILE...\r\n"
     "       canal-results csv FILE [-o OUT]\r\n"
-    "       canal-results plot FILE [-o OUT]\r\n"
+    "       canal-results plot FILE... [-o OUT]\r\n"
     "       canal-results --help | --version\r\n";
 
 constexpr std::string_view helpText =
-    "Reads a results report written by canal.\r\n"
+    "Reads results reports written by canal.\r\n"
     "\r\n"
     "Commands:\r\n"
     "  summary FILE         peak discharge, largest depth and velocity at each\r\n"
-    "                       station, travel time and attenuation of the peak\r\n"
-    "                       along the channel, and how the run ended\r\n"
+    "                       station, travel time and attenuation of the peak,\r\n"
+    "                       flood volume at each station and the share of it\r\n"
+    "                       that came out, a stability check of the run, and\r\n"
+    "                       how the run ended\r\n"
+    "  summary FILE...      one line per report and station, to compare runs\r\n"
     "  csv FILE [-o OUT]    the table as CSV, one line per station and time:\r\n"
     "                       time_s,station,node,x_m,Q_m3s,H_m,U_ms\r\n"
     "                       (standard output unless -o is given)\r\n"
     "  plot FILE [-o OUT]   discharge, depth and velocity against time, one line\r\n"
     "                       per station; OUT ends in .svg, .png or .pdf\r\n"
     "                       (FILE with .svg for its extension unless -o is given)\r\n"
+    "  plot FILE... -o OUT  the reports of one channel overlaid, one colour each\r\n"
     "\r\n"
     "Options:\r\n"
-    "  -o OUT               the file to write\r\n"
+    "  -o OUT               the file to write; it is written aside and renamed\r\n"
+    "                       into place once complete, and never the input itself\r\n"
+    "  --                   what follows is files, even if it begins with '-'\r\n"
     "  --help               show this help and exit\r\n"
     "  --version            show the version and exit\r\n"
     "\r\n"
+    "A run is numerically unstable when a station's discharge oscillates rather\r\n"
+    "than rising and falling once; summary and plot then warn, csv warns on\r\n"
+    "standard error.\r\n"
+    "\r\n"
     "Exit status: 0 done, 1 a file that cannot be read or written or is not a\r\n"
-    "results report, 2 a command line that is not understood.\r\n";
+    "results report, 2 a command line that is not understood, 3 (summary) done\r\n"
+    "but a run is numerically unstable.\r\n";
 
-void writeTo(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t done = ::write(fd, text.data(), text.size());
-        if (done <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(done));
-    }
+// Standard output, every write checked.
+OutputFile& standardOutput() {
+    static OutputFile out;
+    return out;
 }
-
-void writeStdout(std::string_view text) { writeTo(STDOUT_FILENO, text); }
 
 int usageError(const std::string& message) {
     reportError(message);
     std::string usage(usageText);
     usage += "Try 'canal-results --help' for more.\r\n";
-    writeTo(STDERR_FILENO, usage);
+    reportErrorText(usage);
     return exitUsage;
 }
 
@@ -69,112 +77,182 @@ int fileError(const std::string& path, const std::string& reason) {
     return exitFailure;
 }
 
+// Writes `text` on standard output and closes it; exit 1 when that fails.
+int printAndClose(std::string_view text, int status) {
+    OutputFile& out = standardOutput();
+    std::string error;
+    openOutput("", out, error);
+    writeBytes(out, text);
+    if (!closeOutput(out, error)) return fileError("standard output", error);
+    return status;
+}
+
 struct Arguments {
     std::string command;
-    std::string file;
+    std::vector<std::string> files;
     std::string output;
     bool hasOutput = false;
 };
 
-int runSummary(const Arguments& a, ReportStream& stream, const ReportHeader& header) {
-    ReportSummary summary;
-    std::string error;
-    bool read = summariseReport(stream, header, summary, error);
-    closeReport(stream);
-    if (!read) return fileError(a.file, error);
-    writeStdout(formatSummary(summary, a.file));
-    return exitSuccess;
+// The name of an output as messages give it.
+std::string outputName(const Arguments& a) { return a.hasOutput && a.output != "-" ? a.output : "standard output"; }
+
+// Refuses an output that is one of the inputs (same device and inode).
+bool refuseInputAsOutput(const Arguments& a, const std::string& output) {
+    for (const std::string& file : a.files) {
+        if (isSameFile(file, output)) {
+            reportError((output.empty() || output == "-" ? std::string("standard output") : output) +
+                        " is the input file " + file + " itself: nothing written");
+            return true;
+        }
+    }
+    return false;
 }
 
-int runCsv(const Arguments& a, ReportStream& stream, const ReportHeader& header) {
-    static OutputFile out;
-    std::string error;
-    if (!openOutput(a.output, out, error)) {
-        closeReport(stream);
-        return fileError(a.output, error);
+void warnUnstable(const std::string& file, const ReportSummary& summary) {
+    if (summary.unstable) reportError(file + ": " + stabilityWarning(summary));
+}
+
+int runSummary(const Arguments& a) {
+    auto stream = std::make_unique<ReportStream>();
+    std::vector<ReportSummary> summaries;
+    std::vector<std::string> names;
+    bool failed = false;
+    for (const std::string& file : a.files) {
+        ReportHeader header;
+        std::string error;
+        if (!openReport(file.c_str(), *stream, header, error)) {
+            failed = fileError(file, error) != 0;
+            continue;
+        }
+        ReportSummary summary;
+        bool read = summariseReport(*stream, header, summary, error);
+        closeReport(*stream);
+        if (!read) {
+            failed = fileError(file, error) != 0;
+            continue;
+        }
+        summaries.push_back(summary);
+        names.push_back(file);
     }
+    bool unstable = false;
+    for (const ReportSummary& s : summaries) unstable = unstable || s.unstable;
+    std::string text;
+    if (a.files.size() == 1 && summaries.size() == 1) text = formatSummary(summaries[0], names[0]);
+    else if (!summaries.empty()) text = formatSummaryTable(summaries, names);
+    int status = failed ? exitFailure : unstable ? exitUnstable : exitSuccess;
+    if (text.empty()) return status;
+    return printAndClose(text, status);
+}
+
+int runCsv(const Arguments& a) {
+    const std::string& file = a.files[0];
+    auto stream = std::make_unique<ReportStream>();
+    ReportHeader header;
+    std::string error;
+    if (!openReport(file.c_str(), *stream, header, error)) return fileError(file, error);
+    auto out = std::make_unique<OutputFile>();
+    if (!openOutput(a.output, *out, error)) {
+        closeReport(*stream);
+        return fileError(outputName(a), error);
+    }
+    SummaryBuilder figures(header);
     CsvCounts counts;
     ReportEnd how;
-    bool read = convertToCsv(stream, header, out, counts, how, error);
-    closeReport(stream);
+    bool read = convertToCsv(*stream, figures, *out, counts, how, error);
+    closeReport(*stream);
+    if (!read) {
+        abandonOutput(*out);
+        return fileError(file, error);
+    }
     std::string writeError;
-    bool written = closeOutput(out, writeError);
-    if (!read) return fileError(a.file, error);
-    if (!written) return fileError(a.hasOutput ? a.output : std::string("standard output"), writeError);
+    if (!closeOutput(*out, writeError)) return fileError(outputName(a), writeError);
     if (counts.emptyCells > 0)
-        reportError(a.file + ": " + std::to_string(counts.emptyCells) +
+        reportError(file + ": " + std::to_string(counts.emptyCells) +
                     (counts.emptyCells == 1 ? " cell is" : " cells are") +
                     " left empty: the report shows asterisks there (values too wide for their fields)");
+    warnUnstable(file, figures.finish(how));
     return exitSuccess;
 }
 
-int runPlot(const Arguments& a, ReportStream& stream, const ReportHeader& header, PlotFormat format) {
-    Hydrographs series;
-    ReportEnd how;
+int runPlot(const Arguments& a, PlotFormat format) {
+    auto stream = std::make_unique<ReportStream>();
+    std::vector<std::unique_ptr<PlotReport>> reports;
+    for (const std::string& file : a.files) {
+        ReportHeader header;
+        std::string error;
+        if (!openReport(file.c_str(), *stream, header, error)) return fileError(file, error);
+        auto report = std::make_unique<PlotReport>();
+        report->file = file;
+        bool read = readPlotReport(*stream, header, *report, error);
+        closeReport(*stream);
+        if (!read) return fileError(file, error);
+        reports.push_back(std::move(report));
+    }
     std::string error;
-    bool read = collectHydrographs(stream, series, how, error);
-    closeReport(stream);
-    if (!read) return fileError(a.file, error);
-    if (series.T.empty()) return fileError(a.file, "the table has no row to draw");
-    if (!drawHydrographs(header, series, a.output, format, error)) return fileError(a.output, error);
+    if (!sameStations(reports, error)) return fileError(a.files[0], error);
+    if (!drawHydrographs(reports, a.output, format, error)) return fileError(a.output, error);
+    for (const auto& report : reports) warnUnstable(report->file, report->summary);
     return exitSuccess;
 }
 
 }  // namespace
 
 int runCommandLine(int argc, char** argv) {
+    // Past a file-size limit a write fails (EFBIG) and is told, rather than
+    // the signal ending the program with the output half written.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) return usageError("no command given");
     for (std::string_view arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            writeStdout(usageText);
-            writeStdout("\r\n");
-            writeStdout(helpText);
-            return exitSuccess;
-        }
-        if (arg == "--version") {
-            writeStdout("canal-results " CANAL_VERSION "\r\n");
-            return exitSuccess;
-        }
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h")
+            return printAndClose(std::string(usageText) + "\r\n" + std::string(helpText), exitSuccess);
+        if (arg == "--version") return printAndClose("canal-results " CANAL_VERSION "\r\n", exitSuccess);
     }
 
     Arguments a;
     a.command = args[0];
     if (a.command != "summary" && a.command != "csv" && a.command != "plot")
         return usageError("unknown command '" + a.command + "'");
-    bool haveFile = false;
+    bool onlyFiles = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         std::string_view arg = args[i];
-        if (arg == "-o" && a.command != "summary") {
+        if (!onlyFiles && arg == "--") {
+            onlyFiles = true;
+        } else if (!onlyFiles && arg == "-o" && a.command != "summary") {
             if (a.hasOutput) return usageError("-o given twice");
             if (i + 1 == args.size()) return usageError("-o needs a file name");
             a.output = args[++i];
             a.hasOutput = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
+        } else if (!onlyFiles && arg.size() > 1 && arg[0] == '-') {
             return usageError("unknown option '" + std::string(arg) + "' for " + a.command);
-        } else if (!haveFile) {
-            a.file = arg;
-            haveFile = true;
         } else {
-            return usageError("one results file only, '" + std::string(arg) + "' is one too many");
+            a.files.emplace_back(arg);
         }
     }
-    if (!haveFile) return usageError(a.command + " needs a results file");
+    if (a.files.empty()) return usageError(a.command + " needs a results file");
+    if (a.command == "csv" && a.files.size() > 1)
+        return usageError("one results file only, '" + a.files[1] + "' is one too many");
 
     PlotFormat format = PlotFormat::svg;
     if (a.command == "plot") {
-        if (!a.hasOutput) a.output = defaultPlotName(a.file);
+        if (!a.hasOutput) {
+            if (a.files.size() > 1) return usageError("plot of several reports needs -o OUT");
+            a.output = defaultPlotName(a.files[0]);
+        }
         if (!plotFormatOf(a.output, format))
             return usageError("cannot tell the format of '" + a.output + "': name it .svg, .png or .pdf");
     }
 
-    static ReportStream stream;
-    ReportHeader header;
-    std::string error;
-    if (!openReport(a.file.c_str(), stream, header, error)) return fileError(a.file, error);
-    if (a.command == "summary") return runSummary(a, stream, header);
-    if (a.command == "csv") return runCsv(a, stream, header);
-    return runPlot(a, stream, header, format);
+    // Never the input itself as the output, whatever its name (a hard link,
+    // a symbolic link, standard output redirected to it).
+    if (refuseInputAsOutput(a, a.command == "summary" ? std::string() : a.output)) return exitFailure;
+
+    if (a.command == "summary") return runSummary(a);
+    if (a.command == "csv") return runCsv(a);
+    return runPlot(a, format);
 }
 
 }  // namespace canal::results

@@ -20,7 +20,7 @@ TEST(CommandLine, HelpAndVersionOnStandardOutput) {
         auto run = runExecutable({CANAL_RESULTS_EXE, option});
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.err, "");
-        EXPECT_TRUE(run.out.starts_with("Usage: canal-results summary FILE\r\n")) << run.out;
+        EXPECT_TRUE(run.out.starts_with("Usage: canal-results summary FILE...\r\n")) << run.out;
         EXPECT_NE(run.out.find("time_s,station,node,x_m,Q_m3s,H_m,U_ms"), std::string::npos);
     }
     auto run = runExecutable({CANAL_RESULTS_EXE, "--version"});

@@ -35,8 +35,9 @@ StationCells stationCells(const ReportHeader& header, int k) {
 
 }  // namespace
 
-bool convertToCsv(ReportStream& stream, const ReportHeader& header, OutputFile& out, CsvCounts& counts,
+bool convertToCsv(ReportStream& stream, SummaryBuilder& figures, OutputFile& out, CsvCounts& counts,
                   ReportEnd& how, std::string& error) {
+    const ReportHeader& header = figures.header();
     StationCells cells[3] = {stationCells(header, 0), stationCells(header, 1), stationCells(header, 2)};
     writeBytes(out, csvHeader);
     writeBytes(out, lineEnd);
@@ -49,6 +50,7 @@ bool convertToCsv(ReportStream& stream, const ReportHeader& header, OutputFile& 
         if (result == ReadResult::failed) return false;
         if (result == ReadResult::end) return true;
         ++counts.rows;
+        figures.addRow(row);
         long empty = 0;
         char* to = lines;
         for (int k = 0; k < 3; ++k) {

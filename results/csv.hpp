@@ -5,6 +5,7 @@
 
 #include "results/output.hpp"
 #include "results/report.hpp"
+#include "results/summary.hpp"
 
 namespace canal::results {
 
@@ -19,10 +20,11 @@ struct CsvCounts {
 
 /// Writes the header row and one line per station and table row (RFC 4180,
 /// CR LF line ends, the values as the report shows them with a 0 before a
-/// leading point), reading `stream` to its end. Returns false with the reason
-/// in `error` when a line of the report cannot be read; `how` tells how the
-/// file ended otherwise.
-bool convertToCsv(ReportStream& stream, const ReportHeader& header, OutputFile& out, CsvCounts& counts,
+/// leading point; x as derived by the builder where the header shows
+/// asterisks), reading `stream` to its end and giving each row to `figures`
+/// too. Returns false with the reason in `error` when a line of the report
+/// cannot be read; `how` tells how the file ended otherwise.
+bool convertToCsv(ReportStream& stream, SummaryBuilder& figures, OutputFile& out, CsvCounts& counts,
                   ReportEnd& how, std::string& error);
 
 }  // namespace canal::results

@@ -62,7 +62,8 @@ void csvConversion(benchmark::State& state) {
         if (!openOutput("/dev/null", *out, error)) state.SkipWithError(error.c_str());
         CsvCounts counts;
         ReportEnd how;
-        if (!convertToCsv(*stream, header, *out, counts, how, error)) state.SkipWithError(error.c_str());
+        SummaryBuilder figures(header);
+        if (!convertToCsv(*stream, figures, *out, counts, how, error)) state.SkipWithError(error.c_str());
         closeReport(*stream);
         closeOutput(*out, error);
         rows = counts.rows;

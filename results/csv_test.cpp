@@ -86,21 +86,21 @@ TEST(Csv, OneLinePerStationAndTimeReadBack) {
 TEST(Csv, AsterisksBecomeEmptyCellsCountedInOneWarning) {
     TempDir dir;
     HeaderTexts texts;
-    texts.x[2] = fixedText(12000, 8, 3);  // too wide for the header
+    texts.x[2] = std::string(8, '*');  // too wide for the header, derived: (11 - 1) x 100 m
     std::array<StationValues, 3> s = {{{9.595, 2.0, 0.96}, {1234567.0, 2.0, 0.96}, {9.595, 2.0, -123456.0}}};
     writeFile(dir.file("r.txt"), reportText({rowLine(0, s), rowLine(12345678.0, s)}, normalEnd, texts));
     auto run = runExecutable({CANAL_RESULTS_EXE, "csv", dir.file("r.txt")});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    // Per row: Q of station 2, U of station 3 and x of station 3 (on the line
-    // of station 3); the second row's time (12345678.00) is too wide as well,
-    // on its three lines: 3 + 6 cells.
+    // Per row: Q of station 2 and U of station 3; the second row's time
+    // (12345678.00) is too wide as well, on its three lines: 2 x 2 + 3 cells.
+    // The position x of station 3 is computed, not left empty.
     EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") +
-                           ": 9 cells are left empty: the report shows asterisks there (values too wide for "
+                           ": 7 cells are left empty: the report shows asterisks there (values too wide for "
                            "their fields)\r\n");
     Table t = readCsv(run.out);
     ASSERT_EQ(t.size(), 7u);
     EXPECT_EQ(t[2], (std::vector<std::string>{"0.00", "2", "6", "500.000", "", "2.000", "0.960"}));
-    EXPECT_EQ(t[3], (std::vector<std::string>{"0.00", "3", "11", "", "9.595", "2.000", ""}));
+    EXPECT_EQ(t[3], (std::vector<std::string>{"0.00", "3", "11", "1000.000", "9.595", "2.000", ""}));
     EXPECT_EQ(t[4], (std::vector<std::string>{"", "1", "1", "0.000", "9.595", "2.000", "0.960"}));
 }
 

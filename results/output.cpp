@@ -1,8 +1,11 @@
 #include "results/output.hpp"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace canal::results {
@@ -27,22 +30,105 @@ void flushBlock(OutputFile& out) {
     out.fill = 0;
 }
 
+bool isStandardOutput(const std::string& path) { return path.empty() || path == "-"; }
+
+// The file a name stands for: the target of a symbolic link (followed to
+// its end), else the name itself.
+std::string resolvedName(const std::string& path) {
+    struct stat link;
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return path;  // a dangling link: created by the name, as open would
+    std::string name = real;
+    std::free(real);
+    return name;
+}
+
+// The folder and the last component of a path.
+void splitPath(const std::string& path, std::string& folder, std::string& name) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        folder = ".";
+        name = path;
+    } else {
+        folder = slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+}
+
+mode_t currentUmask() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// The stdio stream of openOutputStream: writes straight to the output's fd.
+ssize_t streamWrite(void* cookie, const char* bytes, std::size_t count) {
+    auto& out = *static_cast<OutputFile*>(cookie);
+    if (out.failedErrno != 0 || !writeAll(out.fd, bytes, count, out.failedErrno)) {
+        errno = out.failedErrno;
+        return -1;
+    }
+    return static_cast<ssize_t>(count);
+}
+
+int streamClose(void* cookie) {
+    static_cast<OutputFile*>(cookie)->streamClosed = true;
+    return 0;
+}
+
+void closeStream(OutputFile& out) {
+    if (out.stream != nullptr && !out.streamClosed && std::fclose(out.stream) != 0 && out.failedErrno == 0)
+        out.failedErrno = errno != 0 ? errno : EIO;
+    out.stream = nullptr;
+}
+
 }  // namespace
 
 bool openOutput(const std::string& path, OutputFile& out, std::string& error) {
     out.fill = 0;
     out.failedErrno = 0;
-    if (path.empty() || path == "-") {
+    out.target.clear();
+    out.tempPath.clear();
+    out.stream = nullptr;
+    out.streamClosed = false;
+    if (isStandardOutput(path)) {
         out.fd = STDOUT_FILENO;
         out.ownsFd = false;
         return true;
     }
-    out.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::string target = resolvedName(path);
+    struct stat existing;
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        error = std::strerror(EISDIR);
+        return false;
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // A device or a pipe: written in place, nothing to rename onto it.
+        out.fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (out.fd < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        out.ownsFd = true;
+        return true;
+    }
+    // Aside, in the same folder (so that the rename stays on one file system).
+    std::string folder, name;
+    splitPath(target, folder, name);
+    std::string temp = folder + "/." + name + ".XXXXXX";
+    out.fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out.fd < 0) {
         error = std::strerror(errno);
         return false;
     }
+    // The permissions the file would have had: those of the file it
+    // replaces, or those a new file gets.
+    ::fchmod(out.fd, exists ? existing.st_mode & 07777 : 0666 & ~currentUmask());
     out.ownsFd = true;
+    out.target = target;
+    out.tempPath = temp;
     return true;
 }
 
@@ -58,16 +144,47 @@ void writeBytes(OutputFile& out, std::string_view bytes) {
     out.fill += bytes.size();
 }
 
-bool closeOutput(OutputFile& out, std::string& error) {
+FILE* openOutputStream(OutputFile& out) {
     flushBlock(out);
-    if (out.ownsFd && ::close(out.fd) != 0 && out.failedErrno == 0) out.failedErrno = errno;
+    cookie_io_functions_t functions{};
+    functions.write = streamWrite;
+    functions.close = streamClose;
+    out.stream = ::fopencookie(&out, "w", functions);
+    out.streamClosed = false;
+    return out.stream;
+}
+
+bool closeOutput(OutputFile& out, std::string& error) {
+    closeStream(out);
+    flushBlock(out);
+    if (out.fd >= 0 && ::close(out.fd) != 0 && out.failedErrno == 0) out.failedErrno = errno;
     out.fd = -1;
     out.ownsFd = false;
+    if (out.failedErrno == 0 && !out.tempPath.empty() && ::rename(out.tempPath.c_str(), out.target.c_str()) != 0)
+        out.failedErrno = errno;
     if (out.failedErrno != 0) {
+        if (!out.tempPath.empty()) ::unlink(out.tempPath.c_str());
+        out.tempPath.clear();
         error = std::strerror(out.failedErrno);
         return false;
     }
+    out.tempPath.clear();
     return true;
+}
+
+void abandonOutput(OutputFile& out) {
+    if (out.fd >= 0 && out.ownsFd) ::close(out.fd);
+    out.fd = -1;
+    out.ownsFd = false;
+    if (!out.tempPath.empty()) ::unlink(out.tempPath.c_str());
+    out.tempPath.clear();
+}
+
+bool isSameFile(const std::string& input, const std::string& output) {
+    struct stat a, b;
+    if (::stat(input.c_str(), &a) != 0) return false;
+    if (isStandardOutput(output) ? ::fstat(STDOUT_FILENO, &b) != 0 : ::stat(output.c_str(), &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 void reportError(std::string_view message) {
@@ -76,6 +193,11 @@ void reportError(std::string_view message) {
     line += lineEnd;
     int ignored = 0;
     writeAll(STDERR_FILENO, line.data(), line.size(), ignored);
+}
+
+void reportErrorText(std::string_view text) {
+    int ignored = 0;
+    writeAll(STDERR_FILENO, text.data(), text.size(), ignored);
 }
 
 }  // namespace canal::results

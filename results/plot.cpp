@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
+#include <cstdio>
 #include <limits>
 #include <plstream.h>
-#include <unistd.h>
 
 #include "results/output.hpp"
 
@@ -17,63 +14,49 @@ namespace {
 
 constexpr double missing = std::numeric_limits<double>::quiet_NaN();
 
-// Past this many rows a line keeps, for each group of rows, its smallest and
-// its largest value: the peaks stay where they are, the file stays small.
-constexpr std::size_t mostPoints = 4000;
+// The colour map: 0 background, 1 frame and text, 2 grid, 3 the end of a
+// run cut short, 4 warnings, 5.. the lines (of the stations of one report,
+// or of the reports of an overlay).
+constexpr PLINT red[] = {255, 0, 210, 150, 200, 31, 214, 44, 255, 148, 140, 227, 127, 188, 23};
+constexpr PLINT green[] = {255, 0, 210, 60, 0, 119, 39, 160, 127, 103, 86, 119, 127, 189, 190};
+constexpr PLINT blue[] = {255, 0, 210, 0, 0, 180, 40, 44, 14, 189, 75, 194, 127, 34, 207};
+constexpr PLINT frameColour = 1, gridColour = 2, endColour = 3, warningColour = 4, firstLineColour = 5;
+constexpr PLINT lineColours = static_cast<PLINT>(std::size(red)) - firstLineColour;
 
-// The colour map: 0 background, 1 frame and text, 2 grid, 3.. the stations.
-constexpr PLINT red[] = {255, 0, 210, 31, 214, 44};
-constexpr PLINT green[] = {255, 0, 210, 119, 39, 160};
-constexpr PLINT blue[] = {255, 0, 210, 180, 40, 44};
-constexpr PLINT frameColour = 1, gridColour = 2, firstStationColour = 3;
+// Page size in points (svg, pdf) or pixels (png): one report, an overlay.
+constexpr PLINT pageWidth = 900, overlayWidth = 1400, pageHeight = 1100;
 
-// Page size in points (svg, pdf) or pixels (png).
-constexpr PLINT pageWidth = 900, pageHeight = 1100;
+// Text sizes (scale of the default character height) and the height of a
+// line of the heading, as a share of the page.
+// PLplot's characters grow with the page: the wider page of an overlay
+// scales them back by `sizeScale`.
+double sizeScale = 1.0;
+constexpr double titleSize = 0.95, textSize = 0.6, legendSize = 0.58, axisSize = 0.75;
+constexpr double headingLine = 0.0205;
 
-struct Panel {
-    const char* label;
-    const std::array<std::vector<double>, 3> Hydrographs::*values;
-};
+const char* const panelLabels[] = {"Discharge Q (m#u3#d/s)", "Depth H (m)", "Velocity U (m/s)"};
 
-constexpr Panel panels[] = {
-    {"Discharge Q (m#u3#d/s)", &Hydrographs::Q},
-    {"Depth H (m)", &Hydrographs::H},
-    {"Velocity U (m/s)", &Hydrographs::U},
-};
+// PLplot reads '#' as the start of an escape: a text of ours shows it as it is.
+std::string plain(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '#') out += '#';
+    }
+    return out;
+}
 
 std::string valueText(const ShownValue& v) { return v.shown ? std::string(v.view()) : std::string("***"); }
 
 double valueOrMissing(const ShownValue& v) { return v.shown ? v.value : missing; }
 
-// One line to draw, reduced to at most about mostPoints points.
-void reduceSeries(const std::vector<double>& t, const std::vector<double>& y, std::vector<double>& outT,
-                  std::vector<double>& outY) {
-    outT.clear();
-    outY.clear();
-    if (t.size() <= mostPoints) {
-        outT = t;
-        outY = y;
-        return;
-    }
-    std::size_t group = (t.size() + mostPoints / 2 - 1) / (mostPoints / 2);
-    for (std::size_t start = 0; start < t.size(); start += group) {
-        std::size_t stop = std::min(t.size(), start + group);
-        std::size_t low = stop, high = stop;
-        for (std::size_t i = start; i < stop; ++i) {
-            if (std::isnan(y[i]) || std::isnan(t[i])) continue;
-            if (low == stop || y[i] < y[low]) low = i;
-            if (high == stop || y[i] > y[high]) high = i;
-        }
-        if (low == stop) {
-            outT.push_back(t[start]);
-            outY.push_back(missing);
-            continue;
-        }
-        for (std::size_t i : {std::min(low, high), std::max(low, high)}) {
-            outT.push_back(t[i]);
-            outY.push_back(y[i]);
-        }
-    }
+// A time in the unit of the axis, as text: "7200 s", "120 min", "2.5 h".
+std::string timeText(double seconds) {
+    double divisor = 1;
+    const char* unit = timeUnitOf(seconds, divisor);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g %s", seconds / divisor, unit);
+    return text;
 }
 
 // Draws the runs of a line between the values shown as asterisks.
@@ -84,18 +67,12 @@ void drawLine(plstream& pls, const std::vector<double>& t, const std::vector<dou
         std::size_t start = i;
         while (i < t.size() && !std::isnan(y[i]) && !std::isnan(t[i])) ++i;
         if (i - start == 1) {
-            pls.poin(1, &t[start], &y[start], 1);
+            pls.ssym(0, 1.6);
+            pls.poin(1, &t[start], &y[start], 17);
+            pls.ssym(0, 1.0);
         } else if (i > start) {
             pls.line(static_cast<PLINT>(i - start), &t[start], &y[start]);
         }
-    }
-}
-
-void rangeOf(const std::vector<double>& v, double& low, double& high) {
-    for (double x : v) {
-        if (std::isnan(x)) continue;
-        low = std::min(low, x);
-        high = std::max(high, x);
     }
 }
 
@@ -122,16 +99,267 @@ const char* deviceOf(PlotFormat format) {
 }
 
 // PLplot ends the process on a failure it cannot go on from: say so in our
-// own words first.
-std::string* plottedPath = nullptr;
+// own words first, and leave no partial figure behind.
+const std::string* plottedPath = nullptr;
+OutputFile* plottedOutput = nullptr;
 
 int onPlplotFailure(const char* message) {
+    if (plottedOutput != nullptr) abandonOutput(*plottedOutput);
     reportError((plottedPath ? *plottedPath : std::string("figure")) + ": cannot draw the figure (PLplot: " +
                 message + ")");
     std::_Exit(1);
 }
 
+// How a run ended, for the heading: "normal end, T = 0 to 7200 s".
+std::string endText(const PlotReport& r) {
+    const ReportSummary& s = r.summary;
+    std::string text = describeRunEnd(s.end.how);
+    if (r.anyTime) text += " at T = " + valueText(s.lastTime) + " s";
+    if (s.end.how != RunEnd::normal && s.header.TMAX.shown) text += " (TMAX = " + valueText(s.header.TMAX) + " s)";
+    if (s.end.how != RunEnd::endsEarly && !s.end.messageComplete) text += " (end message cut short)";
+    if (s.end.cutRowLine > 0) text += ", a row cut short left out";
+    if (s.rows == 1) text += "; one time in the table";
+    return text;
+}
+
+// Whether the run stopped before its end: a line marks its last time.
+bool stoppedEarly(const PlotReport& r) {
+    const ReportEnd& e = r.summary.end;
+    return e.how != RunEnd::normal || e.cutRowLine > 0 || !e.messageComplete;
+}
+
+// The warning of an unstable report in one line, for an overlay.
+std::string shortWarning(const PlotReport& r) {
+    const ReportSummary& s = r.summary;
+    std::vector<std::string> nodes;
+    for (std::size_t k = 0; k < 3; ++k)
+        if (s.stations[k].unstable) nodes.push_back(valueText(s.header.station[k]));
+    std::string where;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        where += (i == 0 ? "" : i + 1 == nodes.size() ? " and " : ", ") + nodes[i];
+    std::string text = "WARNING: " + r.file + " is numerically unstable (its discharge oscillates at node" +
+                       (nodes.size() > 1 ? "s " : " ") + where + "): do not use it";
+    std::string dt = suggestedTimeStep(s);
+    if (!dt.empty()) text += "; run it again with DT = " + dt + " s or less";
+    return text + ".";
+}
+
+std::string channelText(const ReportHeader& h) {
+    return "Channel:  B = " + valueText(h.B) + " m,  Z = " + valueText(h.Z) + ",  J#df#u = " + valueText(h.Jf) +
+           ",  n = " + valueText(h.n) + " m#u-1/3#d s,  h#dn#u = " + valueText(h.hn) + " m,  LT = " +
+           valueText(h.LT) + " m";
+}
+
+std::string inflowText(const ReportHeader& h) {
+    return "Inflow:  Q#d0#u = " + valueText(h.Qo) + " m#u3#d/s,  Q#dMAX#u = " + valueText(h.QMAX) +
+           " m#u3#d/s,  t' = " + valueText(h.TASC) + " s,  t'' = " + valueText(h.TDEP) + " s";
+}
+
+std::string gridText(const ReportHeader& h) {
+    return "Grid:  DX = " + valueText(h.DX) + " m,  NN = " + valueText(h.NN) + ",  DT = " + valueText(h.DT) +
+           " s,  TMAX = " + valueText(h.TMAX) + " s";
+}
+
+std::string stationText(const ReportHeader& h, int k) {
+    auto i = static_cast<std::size_t>(k);
+    return "node " + valueText(h.station[i]) + ", x = " + valueText(h.x[i]) + " m";
+}
+
+// The heading: text lines above the panels, each with its colour.
+struct HeadingLine {
+    std::string text;
+    PLINT colour;
+    double size;
+};
+
+// One entry of a legend: a short line in a colour, and its text.
+struct LegendEntry {
+    std::string text;
+    PLINT colour;
+};
+
+// A legend of entries in rows of `columns`, in the viewport given.
+void drawLegend(plstream& pls, const std::vector<LegendEntry>& entries, int columns, double left, double right,
+                double bottom, double top) {
+    pls.vpor(left, right, bottom, top);
+    pls.wind(0, 1, 0, 1);
+    pls.col0(frameColour);
+    pls.box("bc", 0, 0, "bc", 0, 0);
+    const int rows = (static_cast<int>(entries.size()) + columns - 1) / columns;
+    const double columnWidth = 1.0 / columns;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        int row = static_cast<int>(i) / columns, column = static_cast<int>(i) % columns;
+        double y = 1.0 - (row + 0.5) / rows;
+        double x = column * columnWidth + 0.012;
+        PLFLT lx[2] = {x, x + 0.03}, ly[2] = {y, y};
+        pls.col0(entries[i].colour);
+        pls.width(2.0);
+        pls.line(2, lx, ly);
+        pls.width(1.0);
+        pls.col0(frameColour);
+        pls.ptex(x + 0.038, y, 1, 0, 0, plain(entries[i].text).c_str());
+    }
+}
+
+struct Axes {
+    double tLow, tHigh, divisor;
+    const char* unit;
+};
+
+// The time axis: from the first time to TMAX (or the last time, if later),
+// so that a run stopped early shows where it stopped.
+Axes timeAxes(const std::vector<std::unique_ptr<PlotReport>>& reports) {
+    double low = 0.0, high = 0.0;
+    bool any = false;
+    for (const auto& r : reports) {
+        const ReportHeader& h = r->summary.header;
+        double first = r->summary.firstTime.shown ? r->summary.firstTime.value : 0.0;
+        double last = r->anyTime ? r->lastTime : first;
+        if (h.TMAX.shown && h.TMAX.value > last) last = h.TMAX.value;
+        low = any ? std::min(low, first) : first;
+        high = any ? std::max(high, last) : last;
+        any = true;
+    }
+    if (!(low < high)) {
+        // One time and no longer TMAX: a band of a minute around it.
+        low -= 30;
+        high = low + 60;
+    }
+    bool oneTime = true;
+    for (const auto& r : reports) oneTime = oneTime && r->summary.rows == 1;
+    if (oneTime) low -= (high - low) * 0.04;  // the lone points off the frame
+    Axes a{};
+    a.unit = timeUnitOf(high - low, a.divisor);
+    a.tLow = low / a.divisor;
+    a.tHigh = high / a.divisor;
+    return a;
+}
+
+void panelRange(const std::vector<std::unique_ptr<PlotReport>>& reports, std::size_t quantity,
+                const std::vector<int>& stations, double& low, double& high) {
+    low = std::numeric_limits<double>::infinity();
+    high = -low;
+    for (const auto& r : reports)
+        for (int k : stations) r->lines[quantity][static_cast<std::size_t>(k)].range(low, high);
+    widen(low, high);
+}
+
+void drawEndMarks(plstream& pls, const std::vector<std::unique_ptr<PlotReport>>& reports, const Axes& a,
+                  double yLow, double yHigh, bool label) {
+    for (const auto& r : reports) {
+        if (!stoppedEarly(*r) || !r->anyTime) continue;
+        PLFLT x[2] = {r->lastTime / a.divisor, r->lastTime / a.divisor}, y[2] = {yLow, yHigh};
+        pls.col0(endColour);
+        pls.width(1.4);
+        pls.lsty(2);
+        pls.line(2, x, y);
+        pls.lsty(1);
+        pls.width(1.0);
+        if (label) {
+            std::string text = std::string(describeRunEnd(r->summary.end.how)) + " at " + timeText(r->lastTime);
+            if (reports.size() > 1) text = r->file + ": " + text;
+            pls.schr(0, textSize * sizeScale);
+            // Beside the line, on the side with room.
+            const bool right = x[0] - a.tLow < (a.tHigh - a.tLow) / 2;
+            pls.ptex(x[0] + (right ? 1 : -1) * (a.tHigh - a.tLow) * 0.008, yHigh - (yHigh - yLow) * 0.06, 1, 0,
+                     right ? 0.0 : 1.0, plain(text).c_str());
+            pls.schr(0, axisSize * sizeScale);
+        }
+    }
+}
+
 }  // namespace
+
+void ReducedLine::start(double origin, double width) {
+    bins_.assign(bins, Bin{});
+    origin_ = origin;
+    width_ = width > 0 && std::isfinite(width) ? width : 1.0;
+}
+
+void ReducedLine::merge(Bin& into, const Bin& other) {
+    if (other.rows == 0) return;
+    if (into.rows == 0) {
+        into = other;
+        return;
+    }
+    into.rows += other.rows;
+    if (other.shown > 0) {
+        if (into.shown == 0) {
+            into.low = other.low;
+            into.tLow = other.tLow;
+            into.high = other.high;
+            into.tHigh = other.tHigh;
+        } else {
+            if (other.low < into.low) {
+                into.low = other.low;
+                into.tLow = other.tLow;
+            }
+            if (other.high > into.high) {
+                into.high = other.high;
+                into.tHigh = other.tHigh;
+            }
+        }
+        into.shown += other.shown;
+    }
+}
+
+void ReducedLine::add(double t, double value) {
+    if (std::isnan(t)) return;  // a time shown as asterisks has no place on the axis
+    if (bins_.empty()) start(t, 1.0);
+    double at = std::max(0.0, (t - origin_) / width_);
+    while (at >= static_cast<double>(bins)) {
+        for (std::size_t i = 0; i < bins / 2; ++i) {
+            Bin merged = bins_[2 * i];
+            merge(merged, bins_[2 * i + 1]);
+            bins_[i] = merged;
+        }
+        std::fill(bins_.begin() + bins / 2, bins_.end(), Bin{});
+        width_ *= 2;
+        at = (t - origin_) / width_;
+    }
+    Bin& b = bins_[static_cast<std::size_t>(at)];
+    if (b.rows == 0) b.tFirst = t;
+    ++b.rows;
+    if (std::isnan(value)) return;
+    if (b.shown == 0 || value < b.low) {
+        b.low = value;
+        b.tLow = t;
+    }
+    if (b.shown == 0 || value > b.high) {
+        b.high = value;
+        b.tHigh = t;
+    }
+    ++b.shown;
+}
+
+void ReducedLine::points(std::vector<double>& t, std::vector<double>& y) const {
+    t.clear();
+    y.clear();
+    for (const Bin& b : bins_) {
+        if (b.rows == 0) continue;
+        if (b.shown == 0) {
+            t.push_back(b.tFirst);
+            y.push_back(missing);
+        } else if (b.tLow == b.tHigh) {
+            t.push_back(b.tLow);
+            y.push_back(b.low);
+        } else {
+            bool lowFirst = b.tLow < b.tHigh;
+            t.push_back(lowFirst ? b.tLow : b.tHigh);
+            y.push_back(lowFirst ? b.low : b.high);
+            t.push_back(lowFirst ? b.tHigh : b.tLow);
+            y.push_back(lowFirst ? b.high : b.low);
+        }
+    }
+}
+
+void ReducedLine::range(double& low, double& high) const {
+    for (const Bin& b : bins_) {
+        if (b.shown == 0) continue;
+        low = std::min(low, b.low);
+        high = std::max(high, b.high);
+    }
+}
 
 bool plotFormatOf(const std::string& path, PlotFormat& format) {
     std::size_t dot = path.find_last_of('.');
@@ -155,19 +383,49 @@ std::string defaultPlotName(const std::string& reportPath) {
     return (hasExtension ? reportPath.substr(0, dot) : reportPath) + ".svg";
 }
 
-bool collectHydrographs(ReportStream& stream, Hydrographs& series, ReportEnd& how, std::string& error) {
+const char* timeUnitOf(double span, double& divisor) {
+    if (span <= 1800) {
+        divisor = 1;
+        return "s";
+    }
+    if (span <= 3 * 3600) {
+        divisor = 60;
+        return "min";
+    }
+    divisor = 3600;
+    return "h";
+}
+
+bool readPlotReport(ReportStream& stream, const ReportHeader& header, PlotReport& report, std::string& error) {
+    SummaryBuilder builder(header);
+    // The bins cover 0 to TMAX (a little more, for the last row's rounding);
+    // a later time, or no TMAX, widens them as it comes.
+    const ReportHeader& h = builder.header();
+    double width = h.TMAX.shown && h.TMAX.value > 0 ? h.TMAX.value / (ReducedLine::bins - 4)
+                   : h.DT.shown && h.DT.value > 0   ? h.DT.value
+                                                    : 1.0;
+    for (auto& quantity : report.lines)
+        for (ReducedLine& line : quantity) line.start(0.0, width);
     ReportRow row;
+    ReportEnd end;
     for (;;) {
-        ReadResult result = readRow(stream, row, how, error);
+        ReadResult result = readRow(stream, row, end, error);
         if (result == ReadResult::failed) return false;
-        if (result == ReadResult::end) return true;
-        series.T.push_back(valueOrMissing(row.T));
+        if (result == ReadResult::end) break;
+        builder.addRow(row);
+        const double t = valueOrMissing(row.T);
+        if (row.T.shown) {
+            report.lastTime = row.T.value;
+            report.anyTime = true;
+        }
         for (std::size_t k = 0; k < 3; ++k) {
-            series.Q[k].push_back(valueOrMissing(row.Q[k]));
-            series.H[k].push_back(valueOrMissing(row.H[k]));
-            series.U[k].push_back(valueOrMissing(row.U[k]));
+            report.lines[0][k].add(t, valueOrMissing(row.Q[k]));
+            report.lines[1][k].add(t, valueOrMissing(row.H[k]));
+            report.lines[2][k].add(t, valueOrMissing(row.U[k]));
         }
     }
+    report.summary = builder.finish(end);
+    return true;
 }
 
 std::vector<int> distinctStations(const ReportHeader& header) {
@@ -180,109 +438,192 @@ std::vector<int> distinctStations(const ReportHeader& header) {
     return stations;
 }
 
-bool drawHydrographs(const ReportHeader& header, const Hydrographs& series, const std::string& path,
-                     PlotFormat format, std::string& error) {
-    if (series.T.empty()) {
-        error = "the table has no row to draw";
-        return false;
+bool sameStations(const std::vector<std::unique_ptr<PlotReport>>& reports, std::string& error) {
+    for (const auto& r : reports) {
+        if (r->summary.rows == 0 || !r->anyTime) {
+            error = (reports.size() > 1 ? r->file + ": " : std::string()) + "the table has no row to draw";
+            if (reports.size() == 1) error = "the table has no row to draw";
+            return false;
+        }
     }
-    // Try the file first, so that a name that cannot be written is told as
-    // plainly as for the other commands.
-    int probe = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (probe < 0) {
-        error = std::strerror(errno);
-        return false;
+    const ReportHeader& first = reports[0]->summary.header;
+    const std::vector<int> stations = distinctStations(first);
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+        const ReportHeader& h = reports[i]->summary.header;
+        const std::vector<int> other = distinctStations(h);
+        bool same = other.size() == stations.size();
+        // The same place along the channel: x within 0.1 % of its length
+        // (the grids may differ, and x is shown to three decimals).
+        double tolerance = first.LT.shown ? std::max(0.001 * first.LT.value, 0.001) : 0.001;
+        for (std::size_t j = 0; same && j < stations.size(); ++j) {
+            const ShownValue& a = first.x[static_cast<std::size_t>(stations[j])];
+            const ShownValue& b = h.x[static_cast<std::size_t>(other[j])];
+            same = a.shown && b.shown ? std::abs(a.value - b.value) <= tolerance
+                                      : first.station[static_cast<std::size_t>(stations[j])].value ==
+                                            h.station[static_cast<std::size_t>(other[j])].value;
+        }
+        if (!same) {
+            std::string a, b;
+            for (int k : stations) a += (a.empty() ? "" : ", ") + std::string("x = ") + valueText(first.x[k]) + " m";
+            for (int k : other) b += (b.empty() ? "" : ", ") + std::string("x = ") + valueText(h.x[k]) + " m";
+            error = "its stations (" + a + ") are not those of " + reports[i]->file + " (" + b +
+                    "): an overlay needs the same stations";
+            return false;
+        }
     }
-    ::close(probe);
+    return true;
+}
 
-    std::string failurePath = path;
-    plottedPath = &failurePath;
+bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, const std::string& path,
+                     PlotFormat format, std::string& error) {
+    static OutputFile out;
+    if (!openOutput(path, out, error)) return false;
+    FILE* file = openOutputStream(out);
+    if (file == nullptr) {
+        abandonOutput(out);
+        error = "cannot write through a stream";
+        return false;
+    }
+    plottedPath = &path;
+    plottedOutput = &out;
     plsexit(onPlplotFailure);
 
-    const std::vector<int> stations = distinctStations(header);
-    double tLow = std::numeric_limits<double>::infinity(), tHigh = -tLow;
-    rangeOf(series.T, tLow, tHigh);
-    if (!(tLow < tHigh)) widen(tLow, tHigh);
+    const bool overlay = reports.size() > 1;
+    sizeScale = overlay ? 0.8 : 1.0;
+    const PlotReport& first = *reports[0];
+    const ReportHeader& h = first.summary.header;
+    const std::vector<int> stations = distinctStations(h);
+    const Axes axes = timeAxes(reports);
+
+    // The heading.
+    std::vector<HeadingLine> heading;
+    heading.push_back({overlay ? "Hydrographs of " + std::to_string(reports.size()) + " runs at the stations"
+                               : std::string("Hydrographs at the stations"),
+                       frameColour, titleSize});
+    std::vector<const ReportHeader*> headers;
+    for (const auto& r : reports) headers.push_back(&r->summary.header);
+    const std::vector<std::string> differing = differingData(headers);
+    heading.push_back({channelText(h), frameColour, textSize});
+    heading.push_back({inflowText(h), frameColour, textSize});
+    if (overlay) {
+        heading.push_back({gridText(h) + "   (as in " + plain(first.file) + ", but for the data the legend gives)",
+                           frameColour, textSize});
+    } else {
+        heading.push_back({gridText(h), frameColour, textSize});
+        heading.push_back({"Run end:  " + plain(endText(first)), stoppedEarly(first) ? endColour : frameColour,
+                           textSize});
+        if (first.summary.derivedLT || first.summary.derivedX[0] || first.summary.derivedX[1] ||
+            first.summary.derivedX[2])
+            heading.push_back({"LT or x, shown as asterisks in the report, are computed from NN, DX and the nodes",
+                               frameColour, textSize});
+    }
+    for (const auto& r : reports) {
+        if (!r->summary.unstable) continue;
+        // An overlay warns in a line per report; one report in full.
+        std::string text = overlay ? shortWarning(*r) : stabilityWarning(r->summary);
+        for (const std::string& l : wrapText(text, overlay ? 160 : 96))
+            heading.push_back({plain(l), warningColour, textSize});
+    }
+
+    // The legend: the stations of one report, or the reports of an overlay.
+    std::vector<LegendEntry> legend;
+    if (overlay) {
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            const PlotReport& r = *reports[i];
+            std::string text = r.file;
+            if (!differing[i].empty()) text += ":  " + differing[i];
+            if (stoppedEarly(r)) text += ";  " + endText(r);
+            if (r.summary.unstable) text += ";  UNSTABLE";
+            legend.push_back({text, firstLineColour + static_cast<PLINT>(i % lineColours)});
+        }
+    } else {
+        for (std::size_t i = 0; i < stations.size(); ++i)
+            legend.push_back({stationText(h, stations[i]), firstLineColour + static_cast<PLINT>(i)});
+    }
+    const int legendColumns = overlay ? 1 : static_cast<int>(stations.size());
+    const int legendRows = (static_cast<int>(legend.size()) + legendColumns - 1) / legendColumns;
+
+    const double headingTop = 0.99;
+    const double headingBottom = headingTop - headingLine * (static_cast<double>(heading.size()) + 0.6);
+    const double legendTop = headingBottom - 0.006;
+    const double legendBottom = legendTop - 0.022 * legendRows - 0.006;
+    const double panelsTop = legendBottom - (overlay ? 0.035 : 0.02);
+    const double bottom = 0.065, gap = 0.03;
+    const double height = (panelsTop - bottom - 2 * gap) / 3;
 
     {
-    plstream pls;
-    pls.sdev(deviceOf(format));
-    pls.sfnam(path.c_str());
-    pls.spage(0, 0, pageWidth, pageHeight, 0, 0);
-    pls.scmap0(red, green, blue, static_cast<PLINT>(std::size(red)));
-    pls.init();
-    pls.adv(0);
-    pls.schr(0, 0.75);
+        plstream pls;
+        pls.sdev(deviceOf(format));
+        pls.sfile(file);
+        pls.spage(0, 0, overlay ? overlayWidth : pageWidth, pageHeight, 0, 0);
+        pls.scmap0(red, green, blue, static_cast<PLINT>(std::size(red)));
+        pls.init();
+        pls.adv(0);
 
-    // Title and channel data above the panels.
-    pls.vpor(0.02, 0.98, 0.90, 0.99);
-    pls.col0(frameColour);
-    pls.schr(0, 0.95);
-    pls.mtex("t", -1.2, 0.5, 0.5, "Hydrographs at the stations");
-    pls.schr(0, 0.62);
-    std::string channel = "Channel:  B = " + valueText(header.B) + " m,  Z = " + valueText(header.Z) +
-                          ",  J#df#u = " + valueText(header.Jf) + ",  n = " + valueText(header.n) +
-                          " m#u-1/3#d s,  h#dn#u = " + valueText(header.hn) + " m,  LT = " + valueText(header.LT) +
-                          " m";
-    pls.mtex("t", -3.9, 0.5, 0.5, channel.c_str());
-    pls.schr(0, 0.75);
-
-    const double top = 0.86, bottom = 0.065, gap = 0.03;
-    const double height = (top - bottom - 2 * gap) / 3;
-    std::vector<double> t, y;
-    for (std::size_t p = 0; p < std::size(panels); ++p) {
-        const auto& values = series.*panels[p].values;
-        double yLow = std::numeric_limits<double>::infinity(), yHigh = -yLow;
-        for (int k : stations) rangeOf(values[static_cast<std::size_t>(k)], yLow, yHigh);
-        widen(yLow, yHigh);
-
-        double panelTop = top - static_cast<double>(p) * (height + gap);
-        pls.vpor(0.11, 0.96, panelTop - height, panelTop);
-        pls.wind(tLow, tHigh, yLow, yHigh);
-        pls.col0(gridColour);
-        pls.box("g", 0, 0, "g", 0, 0);
-        pls.col0(frameColour);
-        bool last = p + 1 == std::size(panels);
-        pls.box(last ? "bcnst" : "bcst", 0, 0, "bcnstv", 0, 0);
-        pls.mtex("l", 4.2, 0.5, 0.5, panels[p].label);
-        if (last) pls.mtex("b", 3.2, 0.5, 0.5, "Time T (s)");
-
-        pls.width(1.6);
-        for (std::size_t i = 0; i < stations.size(); ++i) {
-            auto k = static_cast<std::size_t>(stations[i]);
-            reduceSeries(series.T, values[k], t, y);
-            pls.col0(firstStationColour + static_cast<PLINT>(i));
-            drawLine(pls, t, y);
+        pls.vpor(0.02, 0.98, headingBottom, headingTop);
+        pls.wind(0, 1, 0, 1);
+        for (std::size_t i = 0; i < heading.size(); ++i) {
+            pls.col0(heading[i].colour);
+            pls.schr(0, heading[i].size * sizeScale);
+            double y = 1.0 - (static_cast<double>(i) + 0.8) / (static_cast<double>(heading.size()) + 0.6);
+            pls.ptex(0.5, y, 1, 0, 0.5, heading[i].text.c_str());
         }
-        pls.width(1.0);
+        pls.schr(0, legendSize * sizeScale);
+        drawLegend(pls, legend, legendColumns, overlay ? 0.07 : 0.11, 0.96, legendBottom, legendTop);
+        pls.schr(0, axisSize * sizeScale);
 
-        if (p == 0) {
-            std::vector<std::string> texts;
-            std::vector<const char*> textPointers;
-            std::vector<PLINT> options, textColours, lineColours, lineStyles;
-            std::vector<PLFLT> lineWidths;
-            for (std::size_t i = 0; i < stations.size(); ++i) {
-                auto k = static_cast<std::size_t>(stations[i]);
-                texts.push_back("node " + valueText(header.station[k]) + ", x = " + valueText(header.x[k]) + " m");
-                options.push_back(PL_LEGEND_LINE);
-                textColours.push_back(frameColour);
-                lineColours.push_back(firstStationColour + static_cast<PLINT>(i));
-                lineStyles.push_back(1);
-                lineWidths.push_back(1.6);
+        // Columns: one for a single report (all its stations in each panel),
+        // one per station for an overlay.
+        const std::size_t columns = overlay ? stations.size() : 1;
+        const double left = overlay ? 0.07 : 0.11, right = 0.96, columnGap = 0.055;
+        const double columnWidth = (right - left - columnGap * static_cast<double>(columns - 1)) /
+                                   static_cast<double>(columns);
+        std::vector<double> t, y;
+        for (std::size_t p = 0; p < 3; ++p) {
+            for (std::size_t c = 0; c < columns; ++c) {
+                std::vector<int> drawn = overlay ? std::vector<int>{stations[c]} : stations;
+                double yLow = 0, yHigh = 0;
+                panelRange(reports, p, drawn, yLow, yHigh);
+                const double panelTop = panelsTop - static_cast<double>(p) * (height + gap);
+                const double x0 = left + static_cast<double>(c) * (columnWidth + columnGap);
+                pls.vpor(x0, x0 + columnWidth, panelTop - height, panelTop);
+                pls.wind(axes.tLow, axes.tHigh, yLow, yHigh);
+                pls.col0(gridColour);
+                pls.box("g", 0, 0, "g", 0, 0);
+                pls.col0(frameColour);
+                const bool last = p == 2;
+                pls.box(last ? "bcnst" : "bcst", 0, 0, "bcnstv", 0, 0);
+                if (c == 0) pls.mtex("l", overlay ? 4.6 : 4.2, 0.5, 0.5, panelLabels[p]);
+                if (last) pls.mtex("b", 3.2, 0.5, 0.5, (std::string("Time T (") + axes.unit + ")").c_str());
+                if (overlay && p == 0) pls.mtex("t", 0.8, 0.5, 0.5, plain(stationText(h, stations[c])).c_str());
+
+                pls.width(1.6);
+                for (std::size_t i = 0; i < reports.size(); ++i) {
+                    for (std::size_t j = 0; j < drawn.size(); ++j) {
+                        auto k = static_cast<std::size_t>(drawn[j]);
+                        reports[i]->lines[p][k].points(t, y);
+                        for (double& v : t) v /= axes.divisor;
+                        pls.col0(firstLineColour + static_cast<PLINT>((overlay ? i : j) % lineColours));
+                        drawLine(pls, t, y);
+                    }
+                }
+                pls.width(1.0);
+                drawEndMarks(pls, reports, axes, yLow, yHigh, p == 0 && c + 1 == columns);
+                if (p == 0 && c == 0 && first.summary.rows == 1 && !overlay) {
+                    pls.col0(frameColour);
+                    pls.schr(0, textSize * sizeScale);
+                    std::string note = "One time in the table (T = " + timeText(first.lastTime) +
+                                       "): a point for each station, no line";
+                    pls.ptex((axes.tLow + axes.tHigh) / 2, yLow + (yHigh - yLow) * 0.15, 1, 0, 0.5,
+                             plain(note).c_str());
+                    pls.schr(0, axisSize * sizeScale);
+                }
             }
-            for (const std::string& text : texts) textPointers.push_back(text.c_str());
-            PLFLT width = 0, legendHeight = 0;
-            pls.legend(&width, &legendHeight, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
-                       PL_POSITION_TOP | PL_POSITION_OUTSIDE, 0.0, 0.01, 0.04, 0, frameColour, 1, 1,
-                       static_cast<PLINT>(stations.size()), static_cast<PLINT>(stations.size()),
-                       options.data(), 0.6, 0.6, 2.0, 0.0, textColours.data(), textPointers.data(), nullptr,
-                       nullptr, nullptr, nullptr, lineColours.data(), lineStyles.data(), lineWidths.data(),
-                       nullptr, nullptr, nullptr, nullptr);
         }
-    }
-    }  // the stream ends here, and its file is written
+    }  // the stream ends here: PLplot writes the rest of the figure and closes its file
     plottedPath = nullptr;
-    return true;
+    plottedOutput = nullptr;
+    return closeOutput(out, error);
 }
 
 }  // namespace canal::results

@@ -1,12 +1,14 @@
 #pragma once
-// The figure of a results report: discharge, depth and velocity against time
-// at each distinct station, drawn with PLplot.
+// The figure of one or several results reports: discharge, depth and
+// velocity against time at each distinct station, drawn with PLplot.
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "results/report.hpp"
+#include "results/summary.hpp"
 
 namespace canal::results {
 
@@ -20,22 +22,69 @@ bool plotFormatOf(const std::string& path, PlotFormat& format);
 /// (if any) replaced by .svg.
 std::string defaultPlotName(const std::string& reportPath);
 
-/// The table of a report as time series; a value shown as asterisks is NaN.
-struct Hydrographs {
-    std::vector<double> T;                     // s
-    std::array<std::vector<double>, 3> Q, H, U;  // per station of the table
+/// One line of the figure, reduced as it is read so that its memory stays
+/// the same whatever the report's length: the time axis is cut into at most
+/// `bins` bins of one width, and each bin keeps its smallest and its largest
+/// value (with their times), which keeps every peak where it is at any
+/// resolution the figure has (a bin is narrower than a pixel). The first
+/// width comes from the header (TMAX / bins); a time past the last bin
+/// doubles the width, merging the bins in pairs.
+class ReducedLine {
+public:
+    static constexpr std::size_t bins = 1024;
+
+    /// Starts empty with bins of `width` seconds from time `origin`.
+    void start(double origin, double width);
+    /// Adds a row's value at time t; a NaN value (asterisks) breaks the line.
+    void add(double t, double value);
+    /// The points to draw, in time order; a NaN value breaks the line.
+    void points(std::vector<double>& t, std::vector<double>& y) const;
+    /// The smallest and largest value shown (unchanged when none).
+    void range(double& low, double& high) const;
+
+private:
+    struct Bin {
+        int rows = 0, shown = 0;
+        double tLow = 0, low = 0, tHigh = 0, high = 0;
+        double tFirst = 0;
+    };
+    static void merge(Bin& into, const Bin& other);
+    std::vector<Bin> bins_;
+    double origin_ = 0.0, width_ = 1.0;
 };
 
-/// Reads the rest of `stream` into `series`. Returns false with the reason in
-/// `error` when a line of the report cannot be read.
-bool collectHydrographs(ReportStream& stream, Hydrographs& series, ReportEnd& how, std::string& error);
+/// A report read for the figure: its summary (header with derived values,
+/// end, stability) and its lines, [quantity Q, H, U][station of the table].
+struct PlotReport {
+    std::string file;
+    ReportSummary summary;
+    std::array<std::array<ReducedLine, 3>, 3> lines;
+    double lastTime = 0.0;  // s, of the last row that shows its time
+    bool anyTime = false;
+};
+
+/// Reads the rest of `stream` into `report`. Returns false with the reason
+/// in `error` when a line of the report cannot be read.
+bool readPlotReport(ReportStream& stream, const ReportHeader& header, PlotReport& report, std::string& error);
 
 /// The stations of the table to draw: the first of each distinct node.
 std::vector<int> distinctStations(const ReportHeader& header);
 
-/// Draws the figure into `path`. Returns false with the reason in `error`
-/// when the file cannot be written or the table has no row.
-bool drawHydrographs(const ReportHeader& header, const Hydrographs& series, const std::string& path,
+/// Whether the reports can be overlaid: each has rows, and all have the same
+/// distinct stations (the same positions x along the channel). False with the
+/// reason in `error` otherwise.
+bool sameStations(const std::vector<std::unique_ptr<PlotReport>>& reports, std::string& error);
+
+/// The unit of a time axis of `span` seconds: "s" up to 30 min, "min" up to
+/// 3 h, "h" beyond; `divisor` is its length in seconds.
+const char* timeUnitOf(double span, double& divisor);
+
+/// Draws the figure into `path`: one report as one line per station in each
+/// of three panels (Q, H, U); several as a grid of panels (a column per
+/// station), one colour per report. The file is written aside and renamed
+/// into place once complete. Returns false with the reason in `error` when
+/// it cannot be written.
+bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, const std::string& path,
                      PlotFormat format, std::string& error);
 
 }  // namespace canal::results

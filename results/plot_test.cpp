@@ -24,7 +24,7 @@ import collections, sys, xml.etree.ElementTree as ET
 root = ET.parse(sys.argv[1]).getroot()
 ns = '{http://www.w3.org/2000/svg}'
 texts = [''.join(t.itertext()) for t in root.iter(ns + 'text')]
-for label in ('Discharge Q', 'Depth H (m)', 'Velocity U (m/s)', 'Time T (s)'):
+for label in ('Discharge Q', 'Depth H (m)', 'Velocity U (m/s)', 'Time T ('):
     print('label', label, sum(1 for t in texts if t.startswith(label)))
 frame = ('#000000', '#FFFFFF', '#D2D2D2')  # text and frame, background, grid
 lines = collections.Counter(p.get('stroke') for p in root.iter(ns + 'polyline')
@@ -56,7 +56,7 @@ TEST(Plot, SvgHoldsThreePanelsAndOneLinePerDistinctStation) {
               "label Discharge Q 1\n"
               "label Depth H (m) 1\n"
               "label Velocity U (m/s) 1\n"
-              "label Time T (s) 1\n"
+              "label Time T ( 1\n"
               // Two stations, each a line in each of the three panels, in
               // colours other than the frame's and the grid's.
               "lines #1F77B4 3\n"

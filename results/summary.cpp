@@ -386,7 +386,8 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
             notes.push_back("The discharge at node " + shown(h.station[k]) +
                             " is largest in the last row: its peak may not have passed by the end of the table.");
     }
-    if (std::string note = derivedNote(s); !note.empty()) notes.push_back(note);
+    if (std::string note = derivedNote(s); !note.empty())
+        for (const std::string& text : wrapText(note, 100)) notes.push_back(text);
     if (s.asterisks > 0)
         notes.push_back(std::to_string(s.asterisks) +
                         (s.asterisks == 1 ? " value of the table shows" : " values of the table show") +
@@ -395,6 +396,98 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
     if (!notes.empty()) {
         line(out, "");
         for (const std::string& note : notes) line(out, note);
+    }
+    return out;
+}
+
+namespace {
+
+struct DataField {
+    const char* name;
+    ShownValue ReportHeader::*value;
+    const char* unit;
+};
+
+constexpr DataField comparedData[] = {
+    {"B", &ReportHeader::B, "m"},          {"Z", &ReportHeader::Z, ""},
+    {"Jf", &ReportHeader::Jf, ""},         {"n", &ReportHeader::n, "m^-1/3 s"},
+    {"hn", &ReportHeader::hn, "m"},        {"LT", &ReportHeader::LT, "m"},
+    {"QMAX", &ReportHeader::QMAX, "m3/s"}, {"t'", &ReportHeader::TASC, "s"},
+    {"t''", &ReportHeader::TDEP, "s"},     {"NDIV", &ReportHeader::reaches, ""},
+    {"DT", &ReportHeader::DT, "s"},        {"TMAX", &ReportHeader::TMAX, "s"},
+    {"FREQ", &ReportHeader::FREQ, ""},
+};
+
+}  // namespace
+
+std::vector<std::string> differingData(const std::vector<const ReportHeader*>& headers) {
+    std::vector<std::string> texts(headers.size());
+    for (const DataField& f : comparedData) {
+        bool differ = false;
+        for (const ReportHeader* h : headers)
+            differ = differ || shown((*h).*f.value) != shown((*headers[0]).*f.value);
+        if (!differ) continue;
+        for (std::size_t i = 0; i < headers.size(); ++i) {
+            std::string& text = texts[i];
+            if (!text.empty()) text += ", ";
+            text += std::string(f.name) + " = " + shown((*headers[i]).*f.value);
+            if (*f.unit) text += std::string(" ") + f.unit;
+        }
+    }
+    return texts;
+}
+
+std::string formatSummaryTable(const std::vector<ReportSummary>& summaries, const std::vector<std::string>& names) {
+    std::vector<const ReportHeader*> headers;
+    for (const ReportSummary& s : summaries) headers.push_back(&s.header);
+    const std::vector<std::string> data = differingData(headers);
+    std::string out;
+    line(out, "Report  File, data that differ, run end");
+    for (std::size_t i = 0; i < summaries.size(); ++i) {
+        std::string text = figure(std::to_string(i + 1), "", 6) + "  " + names[i];
+        if (!data[i].empty()) text += ": " + data[i];
+        text += "; " + describeEnd(summaries[i]);
+        line(out, text);
+    }
+    line(out, "");
+    line(out, "Report  Station  Node            x   Peak discharge         at     Flood volume   Passed"
+              "   Oscillation");
+    for (std::size_t i = 0; i < summaries.size(); ++i) {
+        const ReportSummary& s = summaries[i];
+        const ReportHeader& h = s.header;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const StationExtremes& e = s.stations[k];
+            line(out, figure(std::to_string(i + 1), "", 6) + figure(std::to_string(k + 1), "", 9) +
+                          figure(h.station[k], "", 6) + figure(h.x[k], "m", 13) + extremeCells(e.Q, "m3/s", 17) +
+                          figure(h.Qo.shown ? fixed(e.floodVolume, 1) : std::string("-"), "m3", 17) +
+                          figure(e.floodPassed ? "yes" : "no", "", 9) + figure(fixed(e.oscillation, 2), "", 14) +
+                          (e.unstable ? "   unstable" : ""));
+        }
+    }
+    line(out, "");
+    line(out, "Report  Outflow");
+    for (std::size_t i = 0; i < summaries.size(); ++i)
+        line(out, figure(std::to_string(i + 1), "", 6) + "  " + describeOutflow(summaries[i]));
+    bool any = false;
+    for (std::size_t i = 0; i < summaries.size(); ++i) {
+        if (!summaries[i].unstable) continue;
+        if (!any) line(out, "");
+        any = true;
+        for (const std::string& text :
+             wrapText("Report " + std::to_string(i + 1) + " (" + names[i] + "): " + stabilityWarning(summaries[i]), 100))
+            line(out, text);
+    }
+    std::vector<std::string> derived;
+    for (std::size_t i = 0; i < summaries.size(); ++i)
+        if (summaries[i].derivedLT || summaries[i].derivedX[0] || summaries[i].derivedX[1] || summaries[i].derivedX[2])
+            derived.push_back(std::to_string(i + 1));
+    if (!derived.empty()) {
+        line(out, "");
+        for (const std::string& text :
+             wrapText("Report" + std::string(derived.size() > 1 ? "s " : " ") + listOf(derived) +
+                          ": LT or x shown as asterisks in the header are computed from NN, DX and the node numbers.",
+                      100))
+            line(out, text);
     }
     return out;
 }

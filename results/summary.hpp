@@ -140,6 +140,17 @@ std::string suggestedTimeStep(const ReportSummary& summary);
 /// stands alone).
 std::vector<std::string> wrapText(const std::string& text, std::size_t width);
 
+/// For several reports, the data of each that are not the same in all of
+/// them ("DT = 2.000 s, n = 0.0300 m^-1/3 s"), from B, Z, Jf, n, hn, LT,
+/// QMAX, t', t'', NDIV, DT, TMAX and FREQ; empty strings when all agree.
+std::vector<std::string> differingData(const std::vector<const ReportHeader*>& headers);
+
+/// Several reports in one table: a line per report naming its file, its
+/// differing data and its end; then a line per report and station (peak
+/// discharge, flood volume, passed, oscillation); then the outflow share of
+/// each and the warnings of the unstable ones. CR LF line ends.
+std::string formatSummaryTable(const std::vector<ReportSummary>& summaries, const std::vector<std::string>& names);
+
 /// The summary as aligned text, units on every figure, CR LF line ends.
 std::string formatSummary(const ReportSummary& summary, const std::string& fileName);
 
