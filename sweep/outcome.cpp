@@ -21,6 +21,12 @@ std::string failureCode(const std::string& folder) {
 
 }  // namespace
 
+bool canalFoundDiskFull(const std::string& folder) {
+    std::string errors, error;
+    return readWholeFile(folder + "/" + std::string(errorsName), errors, error) &&
+           errors.find("- no space left on the disk") != std::string::npos;
+}
+
 VariantOutcome readOutcome(const std::string& folder, const std::string& resultsName) {
     VariantOutcome o;
     std::string status, error;

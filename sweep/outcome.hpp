@@ -17,6 +17,10 @@ struct VariantOutcome {
     bool normal = false;     // exit status 0, a normal end and no stability warning
 };
 
+/// Whether canal in `folder` ended because the disk was full (its failure
+/// report says so): the run did not fail, it could not be written.
+bool canalFoundDiskFull(const std::string& folder);
+
 /// Reads the outcome of the variant in `folder`, whose report is
 /// `resultsName`. A folder that holds no finished run gives "not run".
 VariantOutcome readOutcome(const std::string& folder, const std::string& resultsName);

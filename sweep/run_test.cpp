@@ -268,3 +268,59 @@ TEST(Run, CommandLine) {
 
 }  // namespace
 }  // namespace canal::sweep
+
+namespace canal::sweep {
+namespace {
+
+// A small file system of its own, where one can be made (root only).
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::string& path) : path_(path) {
+        fs::create_directory(path);
+        mounted_ = runExecutable({"/bin/mount", "-t", "tmpfs", "-o", "size=400k", "tmpfs", path}).exitStatus == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) runExecutable({"/bin/umount", path_});
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+// A full disk stops the sweep with one line and exit status 1: no table,
+// every variant that has its status has its whole report, and --resume
+// finishes once there is room.
+TEST(Run, FullDiskStopsWithFinishedVariantsKept) {
+    TempDir dir;
+    SmallFileSystem small(dir.file("small"));
+    if (!small.mounted()) GTEST_SKIP() << "no file system can be mounted here";
+    writeFile(dir.file("case.toml"), trapezoidCase("step = 2\nduration = 3600\n", "[sweep]\npeak = [" + [] {
+        std::string list;
+        for (int i = 0; i < 100; ++i) list += (i ? ", " : "") + std::to_string(20 + i);
+        return list;
+    }() + "]\n"));
+    auto result = sweep({"run", dir.file("case.toml"), "-o", dir.file("small/out")});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(result.err.find("No space left on device") != std::string::npos ||
+                result.err.find("no space left on the disk") != std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("run again with --resume"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(dir.file("small/out/summary.csv")));
+    std::size_t finished = 0;
+    for (const auto& entry : fs::directory_iterator(dir.file("small/out"))) {
+        if (!fs::exists(entry.path() / "status.txt")) continue;
+        ++finished;
+        EXPECT_NE(readFile(entry.path() / "results.txt").find(" FIM NORMAL DO PROGRAMA"), std::string::npos)
+            << entry.path();
+    }
+    EXPECT_LT(finished, 100u);
+
+    fs::copy(dir.file("small/out"), dir.file("out"), fs::copy_options::recursive);
+    auto resumed = sweep({"run", dir.file("case.toml"), "-o", dir.file("out"), "--resume"});
+    EXPECT_EQ(resumed.exitStatus, 0) << resumed.err;
+}
+
+}  // namespace
+}  // namespace canal::sweep

@@ -194,6 +194,8 @@ bool Sweep::finish(Running& r) {
         if (interruptedBy == 0) interruptedBy = signal;
         return true;
     }
+    if (status == 1 && canalFoundDiskFull(r.folder))
+        return fail(r.folder + ": canal could not write its files: no space left on the disk");
     if (r.relative && !writeFileAside(path(r.folder, answersName), r.answers, error_)) return false;
     if (!writeFileAside(path(r.folder, statusName), std::to_string(status) + "\n", error_)) return false;
     const VariantOutcome outcome = readOutcome(r.folder, file_.base.results);
