@@ -19,7 +19,7 @@ using test::trapezoidCase;
 // LT), the hydrograph (t', QMAX, t''), N and the reaches, DT, TMAX, the three
 // stations on one line, FREQ, the results file, and the empty line an error
 // stop waits for.
-TEST(CaseFile, AnswersFollowTheDialogue) {
+TEST(SweepCaseFile, AnswersFollowTheDialogue) {
     TempDir dir;
     writeFile(dir.file("case.toml"), trapezoidCase());
     auto result = sweep({"answers", dir.file("case.toml")});
@@ -29,7 +29,7 @@ TEST(CaseFile, AnswersFollowTheDialogue) {
 }
 
 // Without [grid] reaches the space step is accepted with an empty line.
-TEST(CaseFile, LeftOutReachesAcceptTheProposedHundred) {
+TEST(SweepCaseFile, LeftOutReachesAcceptTheProposedHundred) {
     TempDir dir;
     std::string text = trapezoidCase("step = 2\nduration = 3600\n");
     text.replace(text.find("[grid]\nreaches = 20\n"), 19, "");
@@ -42,7 +42,7 @@ TEST(CaseFile, LeftOutReachesAcceptTheProposedHundred) {
 
 // The answer file piped into canal is a whole run: the examples shipped as
 // case files end normally, or with the Courant stop the courant one shows.
-TEST(CaseFile, ShippedExamplesAreRuns) {
+TEST(SweepCaseFile, ShippedExamplesAreRuns) {
     const struct {
         const char* name;
         int status;
@@ -64,7 +64,7 @@ TEST(CaseFile, ShippedExamplesAreRuns) {
 
 // Each refusal is one line naming the file, the key and the reason; exit 2,
 // and nothing runs.
-TEST(CaseFile, RefusalsNameFileKeyAndReason) {
+TEST(SweepCaseFile, RefusalsNameFileKeyAndReason) {
     const std::string missingPeak = [] {
         std::string t = trapezoidCase();
         t.replace(t.find("peak = 30\n"), 10, "");
@@ -110,7 +110,7 @@ TEST(CaseFile, RefusalsNameFileKeyAndReason) {
 
 // The results-file name must be a file in the variant's folder that canal
 // creates as written.
-TEST(CaseFile, ResultsNamesCanalWouldNotCreateAsWritten) {
+TEST(SweepCaseFile, ResultsNamesCanalWouldNotCreateAsWritten) {
     const struct {
         std::string name;
         std::string reason;
@@ -143,7 +143,7 @@ TEST(CaseFile, ResultsNamesCanalWouldNotCreateAsWritten) {
 }
 
 // A syntax error is told with its line and column.
-TEST(CaseFile, SyntaxErrorNamesTheLine) {
+TEST(SweepCaseFile, SyntaxErrorNamesTheLine) {
     TempDir dir;
     writeFile(dir.file("case.toml"), "[channel]\nB = = 3\n");
     auto result = sweep({"answers", dir.file("case.toml")});

@@ -62,7 +62,7 @@ std::string peakList(int count) {
 // seconds, and canal run on it again in a fresh folder writes the same
 // results, console and dialogue log, byte for byte. The table has a line per
 // variant and station, in the order of the sweep.
-TEST(Run, VariantFoldersReplayAndTheTableHasAllStations) {
+TEST(SweepRun, VariantFoldersReplayAndTheTableHasAllStations) {
     TempDir dir;
     writeFile(dir.file("case.toml"),
               trapezoidCase("step = \"DTMAX/8\"\nduration = 3600\n", "[sweep]\nn = [0.02, 0.025, 0.03]\n"));
@@ -107,7 +107,7 @@ TEST(Run, VariantFoldersReplayAndTheTableHasAllStations) {
 
 // A Courant stop is a line of the table with its ending and canal's exit
 // status, and the sweep says so with exit status 3.
-TEST(Run, FailedVariantsAreLinesOfTheTable) {
+TEST(SweepRun, FailedVariantsAreLinesOfTheTable) {
     TempDir dir;
     writeFile(dir.file("case.toml"), smallCase("[sweep]\nstep = [1, 5]\n"));
     auto result = sweep({"run", dir.file("case.toml"), "-o", dir.file("out")});
@@ -121,7 +121,7 @@ TEST(Run, FailedVariantsAreLinesOfTheTable) {
 // An output folder that holds anything is refused, unless --resume, which
 // runs only the variants without a finished result and then writes the
 // whole table; --resume on another sweep's folder is refused.
-TEST(Run, FolderRulesAndResume) {
+TEST(SweepRun, FolderRulesAndResume) {
     TempDir dir;
     writeFile(dir.file("case.toml"), smallCase("[sweep]\npeak = [4, 5, 6, 7]\n"));
     ASSERT_EQ(sweep({"run", dir.file("case.toml"), "-o", dir.file("out")}).exitStatus, 0);
@@ -146,7 +146,7 @@ TEST(Run, FolderRulesAndResume) {
     EXPECT_NE(other.err.find("no sweep of these variants"), std::string::npos) << other.err;
 }
 
-TEST(Run, MissingOrUnusableCanal) {
+TEST(SweepRun, MissingOrUnusableCanal) {
     TempDir dir;
     writeFile(dir.file("case.toml"), smallCase(""));
     writeFile(dir.file("canal"), "not a program");
@@ -161,7 +161,7 @@ TEST(Run, MissingOrUnusableCanal) {
 // Ctrl+C (SIGINT) stops the children and keeps the finished variants; no
 // table is written; --resume runs the rest, and the table is the one an
 // uninterrupted sweep gives.
-TEST(Run, InterruptKeepsFinishedVariantsAndResumeCompletes) {
+TEST(SweepRun, InterruptKeepsFinishedVariantsAndResumeCompletes) {
     TempDir dir;
     writeFile(dir.file("case.toml"), smallCase(peakList(400)));
     int errPipe[2];
@@ -207,7 +207,7 @@ TEST(Run, InterruptKeepsFinishedVariantsAndResumeCompletes) {
 // The same case through run, and through plan, GNU parallel on jobs.txt and
 // collect, gives the same table; the folder's name has a blank and a quote,
 // which the commands of jobs.txt must carry.
-TEST(Run, PlanParallelCollectGivesTheSameTable) {
+TEST(SweepRun, PlanParallelCollectGivesTheSameTable) {
     TempDir dir;
     writeFile(dir.file("case.toml"),
               trapezoidCase("step = \"DTMAX/8\"\nduration = 1200\n", "[sweep]\nn = [0.02, 0.03]\npeak = [20, 40]\n"));
@@ -234,7 +234,7 @@ TEST(Run, PlanParallelCollectGivesTheSameTable) {
 
 // On a terminal the progress is a bar redrawn in place; otherwise a line
 // per finished variant.
-TEST(Run, ProgressBarOnATerminal) {
+TEST(SweepRun, ProgressBarOnATerminal) {
     TempDir dir;
     writeFile(dir.file("case.toml"), smallCase("[sweep]\npeak = [4, 5, 6]\n"));
     canal::test::PtyChild child({CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o", dir.file("out"), "--canal", CANAL_EXE});
@@ -249,7 +249,7 @@ TEST(Run, ProgressBarOnATerminal) {
     EXPECT_EQ(plain.err.find('\r'), std::string::npos);
 }
 
-TEST(Run, CommandLine) {
+TEST(SweepRun, CommandLine) {
     auto help = runExecutable({CANAL_SWEEP_EXE, "--help"});
     EXPECT_EQ(help.exitStatus, 0);
     for (const char* word : {"answers", "run", "plan", "collect"}) EXPECT_NE(help.out.find(word), std::string::npos);
@@ -292,7 +292,7 @@ private:
 // A full disk stops the sweep with one line and exit status 1: no table,
 // every variant that has its status has its whole report, and --resume
 // finishes once there is room.
-TEST(Run, FullDiskStopsWithFinishedVariantsKept) {
+TEST(SweepRun, FullDiskStopsWithFinishedVariantsKept) {
     TempDir dir;
     SmallFileSystem small(dir.file("small"));
     if (!small.mounted()) GTEST_SKIP() << "no file system can be mounted here";

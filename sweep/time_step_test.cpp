@@ -50,7 +50,7 @@ std::size_t timeStepMessages(const std::string& console) {
 
 // The two worked cases of the section hydraulics: DTMAX shows as 2.588 with
 // DX = 10 (LT 100 in 10 reaches) and 18.556 with DX = 100.
-TEST(TimeStep, EstimateShowsAsCanalShowsIt) {
+TEST(SweepTimeStep, EstimateShowsAsCanalShowsIt) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", estimateDTMAX(channel(2, 1, 0.001, 0.02, 1, 100, 10)));
     EXPECT_STREQ(text, "2.588");
@@ -61,7 +61,7 @@ TEST(TimeStep, EstimateShowsAsCanalShowsIt) {
 // The estimate agrees with canal to the last bit: the step equal to it is
 // accepted at once, the one a unit in the last place above is asked again,
 // and the checks before a run say the same.
-TEST(TimeStep, EstimateIsCanalsLimitToTheBit) {
+TEST(SweepTimeStep, EstimateIsCanalsLimitToTheBit) {
     const Case channels[] = {channel(3, 1.5, 0.0008, 0.025, 1.2, 2000, 20), channel(5, 0, 0.0005, 0.025, 2, 1000, 10),
                              channel(0, 2, 0.002, 0.03, 0.8, 500, 100), channel(2, 1, 0, 0.02, 1, 100, 3)};
     for (Case c : channels) {
@@ -85,7 +85,7 @@ TEST(TimeStep, EstimateIsCanalsLimitToTheBit) {
     }
 }
 
-TEST(TimeStep, ShownDTMAXIsReadFromTheMessage) {
+TEST(SweepTimeStep, ShownDTMAXIsReadFromTheMessage) {
     double shown = 0.0;
     const std::string message = " O VALOR MAXIMO DE DT EH DADO POR: DTMAX= DX / (ABS(Uo) + Co) : ";
     EXPECT_EQ(findShownDTMAX(message + "  18.5", shown), ShownDTMAX::notYet);
@@ -99,7 +99,7 @@ TEST(TimeStep, ShownDTMAXIsReadFromTheMessage) {
 // The whole DTMAX is answered with a slash, which keeps canal's own value;
 // a share is a decimal below every DTMAX that shows as that value; a DTMAX
 // that shows too coarsely for a share gives none.
-TEST(TimeStep, RelativeAnswers) {
+TEST(SweepTimeStep, RelativeAnswers) {
     std::string answer, reason;
     double seconds = 0.0;
     ASSERT_TRUE(relativeStepAnswer(18.556, 1, answer, seconds, reason));

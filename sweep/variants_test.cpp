@@ -21,23 +21,23 @@ std::vector<std::string> namesOf(const std::string& sweepTable) {
 }
 
 // The product follows the file's order of keys, the first varying slowest.
-TEST(Variants, ProductInTheOrderOfTheFile) {
+TEST(SweepVariants, ProductInTheOrderOfTheFile) {
     EXPECT_EQ(namesOf("[sweep]\npeak = [20, 40]\nn = [0.02, 0.03]\n"),
               (std::vector<std::string>{"peak-20_n-0.02", "peak-20_n-0.03", "peak-40_n-0.02", "peak-40_n-0.03"}));
 }
 
-TEST(Variants, SideBySide) {
+TEST(SweepVariants, SideBySide) {
     EXPECT_EQ(namesOf("[sweep]\ncombine = \"side-by-side\"\nn = [0.02, 0.03]\nstep = [\"DTMAX/4\", 1.5]\n"),
               (std::vector<std::string>{"n-0.02_step-DTMAX_4", "n-0.03_step-1.5"}));
 }
 
-TEST(Variants, NothingSweptIsOneVariantNamedAfterTheFile) {
+TEST(SweepVariants, NothingSweptIsOneVariantNamedAfterTheFile) {
     EXPECT_EQ(namesOf(""), (std::vector<std::string>{"case"}));
 }
 
 // Only letters, digits, '.', '+' and '-' stay; nothing can climb out of the
 // sweep's folder or start an option.
-TEST(Variants, SafeFileNames) {
+TEST(SweepVariants, SafeFileNames) {
     EXPECT_EQ(safeFileName("step-DTMAX/4"), "step-DTMAX_4");
     EXPECT_EQ(safeFileName("../x"), "_._x");
     EXPECT_EQ(safeFileName("-j"), "_j");
