@@ -14,7 +14,7 @@ namespace {
 
 constexpr int maxReaches = 100;                  // canal's MAXDIV
 constexpr std::size_t longestResultsName = 50;   // canal keeps 50 characters
-constexpr std::size_t mostVariants = 10'000'000;
+constexpr std::size_t mostVariants = 1'000'000;
 
 std::string seconds(double value) {
     char text[64];
