@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,14 +119,6 @@ bool startCanal(const std::string& canal, const std::string& folder, const Child
     child.pid = pid;
     child.in = inPipe[1];
     child.out = outPipe[0];
-    child.pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (child.pidfd < 0) {
-        error = std::string("cannot watch a child process: ") + std::strerror(errno);
-        ::kill(pid, SIGKILL);
-        int signal = 0;
-        reapCanal(child, signal);
-        return false;
-    }
     return true;
 }
 
@@ -135,7 +126,7 @@ int reapCanal(Child& child, int& signal) {
     int status = 0;
     while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    for (int* fd : {&child.pidfd, &child.in, &child.out}) {
+    for (int* fd : {&child.in, &child.out}) {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }

@@ -22,7 +22,6 @@ struct ChildStreams {
 
 struct Child {
     pid_t pid = -1;
-    int pidfd = -1;  // readable once the child has ended
     int in = -1;     // the caller's end of a standard input pipe, or -1
     int out = -1;    // the caller's end of a standard output pipe, or -1
 };

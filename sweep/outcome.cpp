@@ -40,7 +40,8 @@ VariantOutcome readOutcome(const std::string& folder, const std::string& results
     if (ec != std::errc() || (end != status.data() + status.size() && *end != '\n')) value = -1;
     o.exitStatus = value;
 
-    static results::ReportStream stream;
+    // Large (it holds the read block): one for each thread that reads outcomes.
+    thread_local results::ReportStream stream;
     results::ReportHeader header;
     if (results::openReport((folder + "/" + resultsName).c_str(), stream, header, error)) {
         o.haveReport = results::summariseReport(stream, header, o.summary, error);
