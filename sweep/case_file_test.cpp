@@ -142,6 +142,29 @@ TEST(SweepCaseFile, ResultsNamesCanalWouldNotCreateAsWritten) {
     EXPECT_EQ(sweep({"answers", dir.file("case.toml")}).exitStatus, 0);
 }
 
+// A sweep's answers are those of one variant, named by its folder; a relative
+// step is in them as the value canal was given.
+TEST(SweepCaseFile, AnswersOfOneVariant) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"),
+              trapezoidCase("step = \"DTMAX/8\"\nduration = 3600\n", "[sweep]\nn = [0.02, 0.03]\n"));
+    auto none = sweep({"answers", dir.file("case.toml")});
+    EXPECT_EQ(none.exitStatus, 2);
+    EXPECT_NE(none.err.find("the sweep has 2 variants: name one with --variant (the first is n-0.02)"),
+              std::string::npos)
+        << none.err;
+    EXPECT_EQ(sweep({"answers", dir.file("case.toml"), "--variant", "n-0.04"}).exitStatus, 2);
+    auto one = sweep({"answers", dir.file("case.toml"), "--variant", "n-0.03"});
+    ASSERT_EQ(one.exitStatus, 0) << one.err;
+    auto lines = test::linesOf(one.out);
+    ASSERT_EQ(lines.size(), 17u);
+    EXPECT_EQ(lines[3], "0.03");
+    EXPECT_GT(std::stod(lines[11]), 0.0);
+    auto run = canal::test::runExecutable({CANAL_EXE}, one.out, dir.path());
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.out.find("FIM NORMAL DO PROGRAMA"), std::string::npos);
+}
+
 // A syntax error is told with its line and column.
 TEST(SweepCaseFile, SyntaxErrorNamesTheLine) {
     TempDir dir;

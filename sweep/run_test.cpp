@@ -232,6 +232,29 @@ TEST(SweepRun, PlanParallelCollectGivesTheSameTable) {
     EXPECT_EQ(readFile(planned + "/summary.csv"), readFile(dir.file("run/summary.csv")));
 }
 
+// slurm.sh gives each task of its array a share of jobs.txt: the tasks run
+// one after the other here, as Slurm would run them anywhere, cover every
+// variant once.
+TEST(SweepRun, SlurmTasksShareTheJobs) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), smallCase("[sweep]\npeak = [4, 5, 6, 7, 8]\n"));
+    ASSERT_EQ(sweep({"run", dir.file("case.toml"), "-o", dir.file("run")}).exitStatus, 0);
+    ASSERT_EQ(sweep({"plan", dir.file("case.toml"), "-o", dir.file("planned")}).exitStatus, 0);
+    const std::string script = readFile(dir.file("planned/slurm.sh"));
+    ASSERT_NE(script.find("#SBATCH --array=0-4\n"), std::string::npos) << script;
+    for (int task = 0; task < 5; ++task) {
+        auto result = runExecutable({"/usr/bin/env", "SLURM_ARRAY_TASK_ID=" + std::to_string(task), "/bin/sh",
+                                     dir.file("planned/slurm.sh")});
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        std::size_t finished = 0;
+        for (const auto& entry : fs::directory_iterator(dir.file("planned")))
+            finished += fs::exists(entry.path() / "status.txt");
+        EXPECT_EQ(finished, static_cast<std::size_t>(task + 1));
+    }
+    EXPECT_EQ(sweep({"collect", dir.file("planned")}).exitStatus, 0);
+    EXPECT_EQ(readFile(dir.file("planned/summary.csv")), readFile(dir.file("run/summary.csv")));
+}
+
 // On a terminal the progress is a bar redrawn in place; otherwise a line
 // per finished variant.
 TEST(SweepRun, ProgressBarOnATerminal) {
