@@ -14,49 +14,28 @@
 #include "solver/nodes.hpp"
 #include "solver/run_state.hpp"
 #include "solver/section.hpp"
+#include "solver/test_channels.hpp"
+#include "textio/console.hpp"
 
 namespace canal {
 namespace {
 
 constexpr int longRunSteps = 200000;
 
-// The trapezoid B = 2, Z = 1, Jf = 0.001, n = 0.02, hn = 1 on 100 reaches of
-// 10 m at a tenth of the Courant limit, in uniform flow: the scheme is
-// explicit and centred, and over 200000 steps any flood grows into a Courant
-// stop. The arithmetic of a step is the same whatever the values.
+// The trapezoid of the solver tests (B = 2, Z = 1, Jf = 0.001, n = 0.02,
+// hn = 1) on 100 reaches of 10 m at a tenth of the Courant limit, in uniform
+// flow: the scheme is explicit and centred, and over 200000 steps any flood
+// grows into a Courant stop. The arithmetic of a step is the same whatever
+// the values.
 RunState uniformRun(int steps, int FREQ) {
-    RunState s{};
-    s.B = 2.0f;
-    s.Z = 1.0f;
-    s.Jf = 0.001f;
-    s.n = 0.02f;
-    s.hn = 1.0f;
-    s.NN = NNMAX;
-    s.NDIV = MAXDIV;
-    s.DX = 10.0f;
-    s.LT = 1000.0f;
-    const UniformFlow flow = computeUniformFlow(s.B, s.Z, s.Jf, s.n, s.hn);
-    s.Uo = flow.Uo;
-    s.Qo = flow.Qo;
-    const TimeStepLimit limit = computeTimeStepLimit(s.B, s.Z, s.hn, g, s.Uo, s.DX);
-    s.Co = limit.Co;
-    s.DT = stored(double{limit.DTMAX} / 10.0);
+    RunState s = test::uniformState(test::trapezoid, NNMAX, 10.0f, 0.0f, 0.0f);
+    s.DT = stored(double{test::timeStepLimit(s)} / 10.0);
     // Half a step short of the last one, so that the single-precision time
     // cannot add or lose a step.
     s.TMAX = stored((steps + 0.5) * double{s.DT});
     s.TASC = 600.0f;
-    s.QMAX = s.Qo;
     s.TDEP = 1200.0f;
-    s.STATION[0] = 1;
-    s.STATION[1] = 51;
-    s.STATION[2] = NNMAX;
     s.FREQ = FREQ;
-    std::memset(s.resultsFileName, ' ', sizeof s.resultsFileName);
-    for (int i = 1; i <= s.NN; ++i) {
-        s.H(1, i) = s.hn;
-        s.U(1, i) = s.Uo;
-        s.Q(1, i) = s.Qo;
-    }
     return s;
 }
 

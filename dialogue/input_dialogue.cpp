@@ -25,7 +25,7 @@ void show(RecordLayout message, std::initializer_list<FieldValue> values = {}) {
 // A failed read asks again, but input that has run out would be asked forever:
 // end of input ends the run.
 bool readFailed(ReadStatus status) {
-    if (status == endOfInput) reportReadFailure(endOfInputNumber);
+    if (status == endOfInput) reportReadFailure(F::endOfInput);
     return status != readSucceeded;
 }
 

@@ -28,14 +28,7 @@ struct ResultsFile {
 
     std::vector<std::string> lines() {
         writeBlock(channel);
-        const std::string file = test::readFile(dir.file("RESULT.TXT"));
-        std::vector<std::string> out;
-        std::size_t start = 0;
-        for (std::size_t end; (end = file.find("\r\n", start)) != std::string::npos; start = end + 2) {
-            out.push_back(file.substr(start, end - start));
-        }
-        EXPECT_EQ(start, file.size()) << "every record ends with CR LF";
-        return out;
+        return test::linesOf(test::readFile(dir.file("RESULT.TXT")));
     }
 };
 

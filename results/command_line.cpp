@@ -187,6 +187,7 @@ int runPlot(const Arguments& a, PlotFormat format) {
         bool read = readPlotReport(*stream, header, *report, error);
         closeReport(*stream);
         if (!read) return fileError(file, error);
+        if (report->summary.rows == 0 || !report->anyTime) return fileError(file, "the table has no row to draw");
         reports.push_back(std::move(report));
     }
     std::string error;

@@ -39,6 +39,8 @@ TEST(CommandLine, UsageErrorsExitTwo) {
         {"summary", "r.txt", "-o", "s.txt"},
         {"plot", "r.txt", "--colour"},
         {"plot", "r.txt", "-o", "r.gif"},
+        {"plot", "a.txt", "b.txt"},  // several reports need -o
+        {"csv", "--", "a.txt", "b.txt"},
     };
     for (const auto& args : cases) {
         std::vector<std::string> argv = {CANAL_RESULTS_EXE};

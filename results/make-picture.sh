@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Makes docs/hydrographs.png, the picture of the README: the rectangular
-# channel example run through canal, then drawn by canal-results.
+# Makes the pictures of the README: docs/hydrographs.png (the rectangular
+# channel example), docs/stability-warning.png (the trapezoid of
+# examples/unstable.txt, DT = 2 s) and docs/overlay.png (that run and the
+# same channel at DT = 0.75 s, examples/stable.txt), each run through canal,
+# then drawn by canal-results.
 # Usage: results/make-picture.sh [BUILD_FOLDER]   (default build/default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,5 +11,12 @@ root="$(pwd)"
 build="$(realpath "${1:-build/default}")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && "$build/app/canal" < "$root/examples/rectangle.txt" > /dev/null)
-"$build/results/canal-results" plot "$work/rectangle-results.txt" -o docs/hydrographs.png
+for example in rectangle unstable stable; do
+  (cd "$work" && "$build/app/canal" < "$root/examples/$example.txt" > /dev/null)
+done
+results="$build/results/canal-results"
+"$results" plot "$work/rectangle-results.txt" -o docs/hydrographs.png
+# The names as the README's commands give them.
+cd "$work"
+"$results" plot unstable-results.txt -o "$root/docs/stability-warning.png" 2> /dev/null
+"$results" plot unstable-results.txt stable-results.txt -o "$root/docs/overlay.png" 2> /dev/null

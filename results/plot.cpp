@@ -256,7 +256,9 @@ void drawEndMarks(plstream& pls, const std::vector<std::unique_ptr<PlotReport>>&
         pls.lsty(1);
         pls.width(1.0);
         if (label) {
-            std::string text = std::string(describeRunEnd(r->summary.end.how)) + " at " + timeText(r->lastTime);
+            char at[64];
+            std::snprintf(at, sizeof at, " at %.6g %s", r->lastTime / a.divisor, a.unit);
+            std::string text = std::string(describeRunEnd(r->summary.end.how)) + at;
             if (reports.size() > 1) text = r->file + ": " + text;
             pls.schr(0, textSize * sizeScale);
             // Beside the line, on the side with room.
@@ -439,13 +441,6 @@ std::vector<int> distinctStations(const ReportHeader& header) {
 }
 
 bool sameStations(const std::vector<std::unique_ptr<PlotReport>>& reports, std::string& error) {
-    for (const auto& r : reports) {
-        if (r->summary.rows == 0 || !r->anyTime) {
-            error = (reports.size() > 1 ? r->file + ": " : std::string()) + "the table has no row to draw";
-            if (reports.size() == 1) error = "the table has no row to draw";
-            return false;
-        }
-    }
     const ReportHeader& first = reports[0]->summary.header;
     const std::vector<int> stations = distinctStations(first);
     for (std::size_t i = 1; i < reports.size(); ++i) {

@@ -70,9 +70,9 @@ bool readPlotReport(ReportStream& stream, const ReportHeader& header, PlotReport
 /// The stations of the table to draw: the first of each distinct node.
 std::vector<int> distinctStations(const ReportHeader& header);
 
-/// Whether the reports can be overlaid: each has rows, and all have the same
-/// distinct stations (the same positions x along the channel). False with the
-/// reason in `error` otherwise.
+/// Whether the reports can be overlaid: all have the same distinct stations
+/// (the same positions x along the channel). False with the reason in
+/// `error` otherwise.
 bool sameStations(const std::vector<std::unique_ptr<PlotReport>>& reports, std::string& error);
 
 /// The unit of a time axis of `span` seconds: "s" up to 30 min, "min" up to

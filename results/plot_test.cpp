@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
 #include "results/plot.hpp"
 #include "results/report_fixture.hpp"
 #include "tests/util/process.hpp"
@@ -121,6 +129,137 @@ TEST(Plot, ReportWithoutRowsOrUnwritableFigure) {
     run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt"), "-o", dir.file("no/such/folder/r.svg")});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.err, "canal-results: " + dir.file("no/such/folder/r.svg") + ": No such file or directory\r\n");
+}
+
+
+// The texts of an SVG, one a line.
+std::string textsOf(const std::string& svg) {
+    auto run = runExecutable({"/usr/bin/env", "python3", "-c",
+                              "import sys, xml.etree.ElementTree as ET\n"
+                              "for t in ET.parse(sys.argv[1]).getroot().iter('{http://www.w3.org/2000/svg}text'):\n"
+                              "    print(''.join(t.itertext()))\n",
+                              svg});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    return run.out;
+}
+
+TEST(Plot, TheEndOfARunStoppedEarlyIsMarked) {
+    TempDir dir;
+    std::vector<std::string> rows = floodRows();
+    rows.resize(10);  // to 360 s of TMAX = 2400 s
+    writeFile(dir.file("r.txt"), reportText(rows, courantEnd));
+    auto run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt"), "-o", dir.file("r.svg")});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::string texts = textsOf(dir.file("r.svg"));
+    EXPECT_NE(texts.find("Run end:  Courant stop at T = 360.00 s (TMAX = 2400.000 s)\n"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("Courant stop at 6 min\n"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("Time T (min)\n"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("Inflow:  Q0 = 9.595 m3/s,  QMAX = 25.000 m3/s,  t' = 300.00 s,  t'' = 900.00 s\n"),
+              std::string::npos)
+        << texts;
+    EXPECT_NE(texts.find("Grid:  DX = 100.000 m,  NN = 11,  DT = 2.000 s,  TMAX = 2400.000 s\n"), std::string::npos);
+
+    for (const auto& [end, words] : {std::pair{negativeDepthEnd, "negative-depth stop"},
+                                     std::pair{timeStallEnd, "time-stall stop"},
+                                     std::pair{std::vector<std::string>{}, "the file ends early"}}) {
+        writeFile(dir.file("r.txt"), reportText(rows, end));
+        run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt"), "-o", dir.file("r.svg")});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_NE(textsOf(dir.file("r.svg")).find(std::string(words) + " at 6 min\n"), std::string::npos) << words;
+    }
+}
+
+TEST(Plot, OneTimeGivesASensibleAxisAndSaysSo) {
+    TempDir dir;
+    std::vector<std::string> rows = floodRows();
+    rows.resize(1);
+    HeaderTexts texts;
+    texts.TMAX = fixedText(600, 11, 3);
+    writeFile(dir.file("r.txt"), reportText(rows, courantEnd, texts));
+    auto run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt"), "-o", dir.file("r.svg")});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::string found = textsOf(dir.file("r.svg"));
+    EXPECT_NE(found.find("One time in the table (T = 0 s): a point for each station, no line\n"), std::string::npos)
+        << found;
+    EXPECT_NE(found.find("Run end:  Courant stop at T = 0.00 s (TMAX = 600.000 s); one time in the table\n"),
+              std::string::npos)
+        << found;
+    // The axis runs to TMAX, in seconds.
+    EXPECT_NE(found.find("Time T (s)\n"), std::string::npos);
+    EXPECT_NE(found.find("\n600\n"), std::string::npos) << found;
+}
+
+TEST(Plot, TimeUnitFollowsTheDuration) {
+    double divisor = 0;
+    EXPECT_STREQ(timeUnitOf(1800, divisor), "s");
+    EXPECT_EQ(divisor, 1);
+    EXPECT_STREQ(timeUnitOf(7200, divisor), "min");
+    EXPECT_EQ(divisor, 60);
+    EXPECT_STREQ(timeUnitOf(14400, divisor), "h");
+    EXPECT_EQ(divisor, 3600);
+}
+
+TEST(Plot, ReducedLineKeepsEveryPeakInFlatMemory) {
+    ReducedLine line;
+    line.start(0.0, 1.0);  // far too narrow: the bins widen as the times come
+    const long rows = 1000000;
+    for (long i = 0; i < rows; ++i) {
+        double t = static_cast<double>(i) * 0.5;
+        double y = i == 654321 ? 99.0 : i == 123457 ? -5.0 : std::sin(t * 0.001);
+        line.add(t, y);
+    }
+    std::vector<double> t, y;
+    line.points(t, y);
+    EXPECT_LE(t.size(), 2 * ReducedLine::bins);
+    EXPECT_TRUE(std::is_sorted(t.begin(), t.end()));
+    double low = 1e9, high = -1e9;
+    line.range(low, high);
+    EXPECT_EQ(high, 99.0);
+    EXPECT_EQ(low, -5.0);
+    auto at = std::find(y.begin(), y.end(), 99.0);
+    ASSERT_NE(at, y.end());
+    EXPECT_EQ(t[static_cast<std::size_t>(at - y.begin())], 654321 * 0.5);
+}
+
+// Runs canal-results and returns its exit status and its largest resident
+// size in kilobytes.
+std::pair<int, long> runMeasured(const std::vector<std::string>& args) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+TEST(Plot, MemoryStaysFlatWhateverTheLength) {
+    TempDir dir;
+    std::vector<std::string> rows = floodRows();
+    // 210 000 rows over the same TMAX as 2100: the times as in 2100 rows,
+    // each row repeated, so that the bins fill a hundred times over.
+    std::string block;
+    for (const std::string& row : rows) block += row + "\r\n";
+    std::string small = reportText({}, {}), large = reportText({}, {});
+    for (int i = 0; i < 100; ++i) small += block;
+    for (int i = 0; i < 10000; ++i) large += block;
+    small += joinLines(normalEnd);
+    large += joinLines(normalEnd);
+    writeFile(dir.file("small.txt"), small);
+    writeFile(dir.file("large.txt"), large);
+    auto [smallStatus, smallKb] = runMeasured({CANAL_RESULTS_EXE, "plot", dir.file("small.txt")});
+    auto [largeStatus, largeKb] = runMeasured({CANAL_RESULTS_EXE, "plot", dir.file("large.txt")});
+    EXPECT_EQ(smallStatus, 0);
+    EXPECT_EQ(largeStatus, 0);
+    EXPECT_LT(largeKb, smallKb + 1024) << smallKb << " kB for 2100 rows, " << largeKb << " kB for 210000";
 }
 
 }  // namespace

@@ -108,8 +108,8 @@ std::string describeOutflow(const ReportSummary& s) {
     if (!a.floodPassed) notPassed.push_back(up);
     if (!b.floodPassed) notPassed.push_back(down);
     if (!notPassed.empty())
-        return "not known: the flood has not passed " + listOf(notPassed) +
-               " by the end of the table (a longer TMAX lets it pass)";
+        return "not known: the flood has not passed " + listOf(notPassed) + " by the end of the table" +
+               (s.end.how == RunEnd::normal ? " (a longer TMAX lets it pass)" : " (the run stopped before)");
     return "not known: no flood volume at " + up;
 }
 

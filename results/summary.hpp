@@ -73,7 +73,8 @@ struct ReportSummary {
 /// step are above 2, among them every one that a smaller step smooths from
 /// above 3. The trapezoid of issue 11 gives 6.4 to 10.7 at DT = 2 s (still
 /// 2.0 to 2.9 with a row every 50 steps) and 0.93 to 1.00 at DT = 0.75 s;
-/// the examples and the runs of the test suite at most 1.24.
+/// the examples at most 1.00, the random runs of the test suite that end
+/// normally at most 1.53 (stable_runs_check.py checks them).
 inline constexpr double unstableOscillation = 2.0;
 
 /// How close to Q0 the last discharge must be for the wave to have passed a

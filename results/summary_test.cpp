@@ -165,13 +165,14 @@ TEST(Summary, LeavesOutValuesShownAsAsterisks) {
     std::array<StationValues, 3> s = {{{9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}}};
     std::array<StationValues, 3> wide = s;
     wide[0].Q = 1234567.0;  // larger than any other, but not shown
-    std::vector<std::string> lines =
-        linesOf(summarise(reportText({rowLine(0, s), rowLine(2, wide), rowLine(4, s)}, normalEnd)));
+    // A time of 12345678 s is too wide for the time column (10 characters, 2 decimals).
+    std::vector<std::string> lines = linesOf(
+        summarise(reportText({rowLine(0, s), rowLine(2, wide), rowLine(4, s), rowLine(12345678.0, s)}, normalEnd)));
     std::vector<std::string> first = lineStarting(lines, {"1", "1"});
     ASSERT_GE(first.size(), 8u);
     EXPECT_EQ(first[4], "9.595");
     EXPECT_EQ(first[6], "0.00");
-    EXPECT_EQ(lines.back(), "1 value of the table shows asterisks (too wide for the field) and is left out.");
+    EXPECT_EQ(lines.back(), "2 values of the table show asterisks (too wide for the field) and are left out.");
 }
 
 TEST(Summary, ReportWithoutRows) {

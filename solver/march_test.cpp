@@ -12,24 +12,15 @@
 #include "solver/nodes.hpp"
 #include "solver/test_channels.hpp"
 #include "tests/util/process.hpp"
+#include "textio/console.hpp"
 
 namespace canal {
 namespace {
 
+using test::linesOf;
 using test::uniformState;
 
 constexpr int headerLines = 24;
-
-// Splits a file into its CR LF lines; the file must end with CR LF.
-std::vector<std::string> linesOf(const std::string& file) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = file.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        lines.push_back(file.substr(start, end - start));
-    }
-    EXPECT_EQ(start, file.size()) << "the file does not end with CR LF";
-    return lines;
-}
 
 // One in-process run: the results go to a file opened by hand, the console to a pipe.
 struct Marched {
@@ -50,14 +41,15 @@ Marched march(RunState& s) {
     OutputChannel& console = consoleChannel();
     const OutputChannel saved = console;
     console.fd = pipeFds[1];
-    console.lineOpen = true;  // as after the dialogue, outside interactive mode
-    console.continuing = false;
+    const ConsoleLineState savedLine = consoleLineState();
+    setConsoleLineState({.lineOpen = true, .continuing = false});  // as after the dialogue, outside interactive mode
 
     marchInTime(s, results);
 
     writeBlock(results);
     close(results.fd);
     console = saved;
+    setConsoleLineState(savedLine);
     close(pipeFds[1]);
     Marched run;
     run.results = test::readFile(dir.file("RESULT.TXT"));

@@ -32,7 +32,8 @@ TEST(InflowHydrograph, ThreeBranchesInOrder) {
         {100, 50, 200, 300, 10},   // T = TASC + TDEP: exactly Qo
         {100, 50, 200, 1e6f, 10},
         {0, 50, 200, 50, 40},      // no rise: the inflow starts on the falling limb
-        {100, 50, 0, 150, 10},     // no depletion: Qo as soon as T passes TASC
+        {100, 50, 0, 100, 50},     // no depletion: T = TASC is still the rising limb's peak
+        {100, 50, 0, 150, 10},     // and Qo as soon as T passes TASC
         {100, 50, -20, 100.5f, 10},
     };
     for (const Case& c : cases) {

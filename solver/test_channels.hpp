@@ -1,6 +1,7 @@
 #pragma once
-// Channels and run states shared by the solver tests: the two worked channels
-// and a uniform initial state built as the dialogue and the driver build it.
+// Channels and run states shared by the solver tests and benchmarks: the
+// worked channels and a uniform initial state built as the dialogue and the
+// driver build it.
 
 #include <fcntl.h>
 
@@ -10,6 +11,7 @@
 #include "solver/run_state.hpp"
 #include "solver/section.hpp"
 #include "textio/channel.hpp"
+#include "textio/console.hpp"
 
 namespace canal::test {
 
@@ -71,7 +73,7 @@ inline void openResultsByHand(OutputChannel& results, const std::string& path) {
     results.ownsDescriptor = true;
     std::strcpy(results.name, "RESULT.TXT");
     addToChannelTable(results);
-    consoleChannel().lineOpen = true;
+    setConsoleLineState({.lineOpen = true, .continuing = false});
 }
 
 }  // namespace canal::test

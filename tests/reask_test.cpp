@@ -100,6 +100,10 @@ TEST(Dialogue, AsksAgainWhereEachRejectionLeads) {
         {"a negative DT too", with(kDT, {"-1", "1"}), {{timeStep, 2}}},
         {"DT above DTMAX too", with(kDT, {"6.5", "1"}), {{timeStep, 2}}},
         {"a malformed DT repeats only its question", with(kDT, {"x", "1"}), {{timeStep, 1}, {qDT + qDT, 1}}},
+        // One reach: no interior node, so no Courant stop at DT = DTMAX.
+        {"a slash keeps DT = DTMAX, which is accepted",
+         {"2", "1", "0.001", "0.02", "1", "100", "20", "6", "40", "N", "1", "/", "100", "1 2 2", "1", "out.txt"},
+         {{timeStep, 1}, {qDT, 1}}},
         {"TMAX below DT repeats question TMAX", with(kTMAX, {"0.5", "1"}), {{qTMAX + "\r\n\r\n" + qTMAX, 1}}},
         {"TMAX equal to DT is accepted", with(kTMAX, {"1"}), {{qTMAX, 1}}},
         {"a station 0 shows the stations message again", with(kStations, {"0 2 3", "1 3 5"}), {{stations, 2}}},

@@ -11,18 +11,6 @@
 namespace canal {
 namespace {
 
-OutputChannel makeConsole() {
-    OutputChannel channel;
-    channel.kind = ChannelKind::Console;
-    channel.fd = STDOUT_FILENO;
-    channel.isOpen = true;
-    std::memcpy(channel.name, "CON", 4);
-    return channel;
-}
-
-OutputChannel console = makeConsole();
-bool interactive = false;
-
 // The file channels in the order they were opened; the end-of-run processing
 // and the interrupt handlers walk it, so it never moves or grows.
 OutputChannel* channelTable[maxOpenChannels];
@@ -41,16 +29,6 @@ int writeFully(int fd, const char* bytes, int n) {
         n -= static_cast<int>(k);
     }
     return 0;
-}
-
-OutputChannel& consoleChannel() { return console; }
-
-bool isInteractive() { return interactive; }
-
-void setInteractive(bool value) { interactive = value; }
-
-void writeConsoleBytes(OutputChannel& channel, const char* bytes, int n) {
-    if (int error = writeFully(channel.fd, bytes, n)) reportWriteFailure("CON", error);
 }
 
 void appendToBlock(OutputChannel& file, const char* bytes, int n) {
@@ -72,19 +50,29 @@ void appendToBlock(OutputChannel& file, const char* bytes, int n) {
     }
 }
 
-void writeBlock(OutputChannel& file) {
-    int n = file.fill;
-    if (int error = writeFully(file.fd, file.block, n)) {
-        // What the file refused cannot be written later either; the end-of-run
-        // processing then only closes this channel.
-        file.fill = 0;
-        reportWriteFailure(file.name, error);
+int flushBlock(OutputChannel& file) {
+    const int n = file.fill;
+    const int error = writeFully(file.fd, file.block, n);
+    // Where the last complete record ends in the file: an interrupt cuts the
+    // file back there when a record straddles the blocks.
+    off_t recordsEnd = file.recordsEnd;
+    if (error == 0) {
+        int end = n;
+        while (end > 0 && file.block[end - 1] != '\n') --end;
+        if (end > 0) recordsEnd = file.blockStart + end;
     }
-    // An interrupt between the two stores must not see the old fill at the new
-    // offset: that would write the block a second time.
+    // An interrupt between the stores must not see the old fill at the new
+    // offset: that would write the block a second time. What the file refused
+    // cannot be written later either: the block is dropped all the same.
     file.fill = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
+    file.recordsEnd = recordsEnd;
     file.blockStart += n;
+    return error;
+}
+
+void writeBlock(OutputChannel& file) {
+    if (int error = flushBlock(file)) reportWriteFailure(file.name, error);
 }
 
 bool addToChannelTable(OutputChannel& file) {

@@ -18,10 +18,6 @@ struct OutputChannel {
     int fd = -1;        // descriptor the bytes go to
     bool isOpen = false;
 
-    // Console state.
-    bool lineOpen = false;    // a line has been started on the screen and not ended
-    bool continuing = false;  // the last record was a prompt record, no answer read since
-
     // File state.
     char name[maxNameLength + 1] = {};  // name as opened, for failure reports
     bool ownsDescriptor = false;        // false for devices connected to stdout/stderr
@@ -33,36 +29,28 @@ struct OutputChannel {
     // Read by the interrupt handlers: fill drops to 0 before blockStart moves on.
     int fill = 0;                       // bytes held in block
     off_t blockStart = 0;               // file offset where block[0] goes
+    off_t recordsEnd = 0;               // file offset after the last line end written
     char block[blockSize];
 };
 
 /// Most channels open at once: the console is not counted; a run opens two.
 inline constexpr int maxOpenChannels = 8;
 
-/// The console output channel (standard output), created by startTextIo.
-OutputChannel& consoleChannel();
-
-/// True when standard input and standard output are both terminals; fixed at start.
-bool isInteractive();
-
-/// Sets the interactive flag; startTextIo decides it once, tests may set it.
-void setInteractive(bool interactive);
-
 /// Writes all n bytes to fd, retrying after interruptions. Returns 0, or the
 /// errno of the refusal. Async-signal-safe.
 int writeFully(int fd, const char* bytes, int n);
-
-/// Writes n bytes to the console at once. A refusal ends the run with the
-/// failure report (WRITE, CON).
-void writeConsoleBytes(OutputChannel& console, const char* bytes, int n);
 
 /// Appends n bytes to a file channel's block, writing the block each time it is full.
 void appendToBlock(OutputChannel& file, const char* bytes, int n);
 
 /// Writes the filled part of the block to the file and empties it. A refusal
 /// drops the block and ends the run with the failure report (WRITE and the
-/// channel's name; CLOSE during the end-of-run processing).
+/// channel's name).
 void writeBlock(OutputChannel& file);
+
+/// Writes the filled part of the block and empties it, whether the file takes
+/// it or not. Returns 0, or the errno of the refusal.
+int flushBlock(OutputChannel& file);
 
 /// Adds an open file channel at the end of the channel table. Returns false
 /// when the table is full.

@@ -4,7 +4,8 @@
 
 #include <cerrno>
 
-#include "textio/channel.hpp"
+#include "textio/console.hpp"
+#include "textio/failure.hpp"
 #include "textio/reader.hpp"
 
 namespace canal {
@@ -20,6 +21,7 @@ struct ConsoleInput {
     int last = -1;          // index of the last byte held: empty when position > last
     int width = 1;          // bytes of what peekInput showed: 2 for CR LF
     bool midLine = false;   // the last byte delivered was not a line feed
+    long lineLength = 0;    // bytes delivered since the last line feed
 };
 
 ConsoleInput input;
@@ -40,9 +42,13 @@ InputMark fill(int keep, bool longLines) {
     while (n < 0 && errno == EINTR);
     input.position = 0;
     input.last = -1;
-    if (n < 0) return InputMark::Unreadable;
+    if (n < 0) reportReadFailure(F::inputUnreadable);
 
     int count = static_cast<int>(n);
+    int afterLastLineFeed = count;
+    while (afterLastLineFeed > 0 && data[afterLastLineFeed - 1] != '\n') --afterLastLineFeed;
+    input.lineLength = afterLastLineFeed > 0 ? count - afterLastLineFeed : input.lineLength + count;
+    if (input.lineLength > longestAnswerLine) reportReadFailure(F::lineTooLong);
     if (count == 0) {
         if (!input.midLine) return InputMark::End;
         // A last line without a line feed gets one; the next request finds the end.
@@ -72,6 +78,7 @@ void attachConsoleInput(int fd) {
     input.position = 0;
     input.last = -1;
     input.midLine = false;
+    input.lineLength = 0;
 }
 
 InputMark peekInput(char& c, bool longLines) {

@@ -106,7 +106,7 @@ void spell(const DecimalNumber& number, char* text) {
 
 ReadStatus convertReal(std::string_view item, float& value) {
     DecimalNumber number;
-    if (!parseReal(item, number)) return notAReal;
+    if (!parseReal(item, number)) return F::notAReal;
     char text[1 + maxSignificantDigits + 2 + 12];
     spell(number, text);
 
@@ -121,8 +121,8 @@ ReadStatus convertReal(std::string_view item, float& value) {
     std::feclearexcept(FE_ALL_EXCEPT);
     std::fesetenv(&environment);
 
-    if (beyondDouble) return realBeyondDouble;
-    if (beyondSingle) return realBeyondSingle;
+    if (beyondDouble) return F::realBeyondDouble;
+    if (beyondSingle) return F::realBeyondSingle;
     value = narrow;
     return readSucceeded;
 }
@@ -139,20 +139,20 @@ ReadStatus convertInteger(std::string_view item, std::int32_t& value) {
         const std::string_view digits = item.substr(hash + 1);
         int radix = radixText.empty() ? 16 : 0;
         for (char c : radixText) {
-            if (!isDigit(c)) return notAnInteger;
+            if (!isDigit(c)) return F::notAnInteger;
             if (radix <= 36) radix = radix * 10 + (c - '0');
         }
-        if (digits.find('#') != std::string_view::npos) return secondRadixMark;
-        if (radix < 2 || radix > 36) return radixOutOfRange;
+        if (digits.find('#') != std::string_view::npos) return F::secondRadixMark;
+        if (radix < 2 || radix > 36) return F::radixOutOfRange;
         std::uint64_t pattern = 0;
         bool tooWide = false;
         for (char c : digits) {
             const int d = digitValue(c);
-            if (d >= radix) return notAnInteger;
+            if (d >= radix) return F::notAnInteger;
             if (!tooWide) pattern = pattern * std::uint64_t(radix) + std::uint64_t(d);
             if (pattern > 0xFFFFFFFFu) tooWide = true;
         }
-        if (tooWide) return integerOutOfRange;
+        if (tooWide) return F::integerOutOfRange;
         // The 32-bit pattern is the value: 16#FFFFFFFF is -1.
         value = static_cast<std::int32_t>(static_cast<std::uint32_t>(pattern));
         return readSucceeded;
@@ -164,11 +164,11 @@ ReadStatus convertInteger(std::string_view item, std::int32_t& value) {
     std::int64_t magnitude = 0;
     bool tooLarge = false;
     for (; i < item.size(); ++i) {
-        if (!isDigit(item[i])) return notAnInteger;
+        if (!isDigit(item[i])) return F::notAnInteger;
         if (!tooLarge) magnitude = magnitude * 10 + (item[i] - '0');
         if (magnitude > INT32_MAX) tooLarge = true;
     }
-    if (tooLarge) return integerOutOfRange;
+    if (tooLarge) return F::integerOutOfRange;
     // A sign without digits is zero, as is the empty count of a repeat ('*5').
     value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
     return readSucceeded;

@@ -17,19 +17,23 @@ volatile std::sig_atomic_t begun = 0;
 volatile std::sig_atomic_t endingStatus = 0;
 
 // Each file channel in opening order: its filled block, then its close. A
-// failure reports under CLOSE and ends the process on the spot, leaving the
-// later channels unwritten.
-void closeChannels() {
+// channel that fails is reported under CLOSE and the others are still
+// written and closed; returns false when one failed.
+bool closeChannels() {
+    bool allClosed = true;
     for (int i = 0; i < channelTableSize(); ++i) {
         OutputChannel& file = channelTableEntry(i);
         if (!file.isOpen) continue;
-        if (file.fill > 0) writeBlock(file);
+        int error = file.fill > 0 ? flushBlock(file) : 0;
         file.isOpen = false;
-        if (file.ownsDescriptor && close(file.fd) != 0 && errno != EINTR) {
-            reportWriteFailure(file.name, errno);
+        if (file.ownsDescriptor && close(file.fd) != 0 && errno != EINTR && error == 0) error = errno;
+        if (error != 0) {
+            const std::int32_t number = writeFailureNumber(error);
+            writeFailureReport(number, "CLOSE", file.name, failureMessage(number));
+            allClosed = false;
         }
     }
-    endOpenLine();
+    return allClosed;
 }
 
 // Interrupts are held first: their handlers must not write a block the end is writing.
@@ -41,17 +45,31 @@ bool beginEnd(int status) {
     return true;
 }
 
+// A run whose files could not all be closed did not end well, whatever ended it.
+void endChannels() {
+    if (!closeChannels()) endingStatus = 1;
+    // Last, since it may fail too: a failure report then ends the process with status 1.
+    endOpenLine();
+}
+
 }  // namespace
 
 void endRun(int status) {
-    if (beginEnd(status)) closeChannels();
+    if (beginEnd(status)) {
+        endChannels();
+    } else if (status != 0) {
+        // A failure reported during the end: the report has been made.
+        endingStatus = status;
+    }
     _exit(endingStatus);
 }
 
 bool endOfRunBegun() { return begun != 0; }
 
 void endRunAtExit() {
-    if (beginEnd(0)) closeChannels();
+    if (!beginEnd(0)) return;
+    endChannels();
+    if (endingStatus != 0) _exit(endingStatus);
 }
 
 }  // namespace canal

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/util/process.hpp"
+#include "textio/test_start.hpp"
 #include "textio/failure.hpp"
 #include "textio/files.hpp"
 #include "textio/records.hpp"
@@ -26,10 +27,10 @@ void openThreeFiles(OutputChannel (&file)[3]) {
     openOrCreate(file[1], "/dev/full");
     emitRecord(file[1], " LOST", false);
     if (createNew(file[2], "OUT.TXT") != 0) _exit(99);
-    emitRecord(file[2], " NEVER WRITTEN", false);
+    emitRecord(file[2], " AFTER THE FAILED ONE", false);
 }
 
-TEST(EndOfRun, WritesEachBlockInOpeningOrderAndStopsAtAFailedClose) {
+TEST(EndOfRun, WritesEachBlockInOpeningOrderAndGoesOnAfterAFailedClose) {
     TempDir dir;
     auto result = runInChild(
         [&] {
@@ -39,15 +40,14 @@ TEST(EndOfRun, WritesEachBlockInOpeningOrderAndStopsAtAFailedClose) {
             stopRun();
         },
         {}, dir.path());
-    EXPECT_EQ(result.exitStatus, 0) << "the stop began the end";
+    // The stop began the end, but a file could not be closed: the run did not end well.
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, "A QUESTION?\r\nStop - Program terminated.\r\n");
     EXPECT_EQ(result.err, noSpaceReport);
     // A prompt record is written without a line end; the channel after the
-    // failed one is left unwritten.
+    // failed one is still written and closed.
     EXPECT_EQ(readFile(dir.file("DIALOG.DAT")), " IN THE LOG\r\n LAST QUESTION?");
-    bool exists = false;
-    EXPECT_EQ(readFile(dir.file("OUT.TXT"), &exists), "");
-    EXPECT_TRUE(exists);
+    EXPECT_EQ(readFile(dir.file("OUT.TXT")), " AFTER THE FAILED ONE\r\n");
 }
 
 TEST(EndOfRun, AFailedCloseAfterAFailureReportKeepsStatusOne) {
@@ -56,15 +56,16 @@ TEST(EndOfRun, AFailedCloseAfterAFailureReportKeepsStatusOne) {
         [&] {
             OutputChannel file[3];
             openThreeFiles(file);
-            // The console line is left open: after a failed close it stays so.
+            // The console line is left open: the end still ends it after the failed close.
             emitRecord(consoleChannel(), " A QUESTION?", true);
             reportReadFailure(6501);
         },
         {}, dir.path());
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.out, "A QUESTION?");
+    EXPECT_EQ(result.out, "A QUESTION?\r\n");
     EXPECT_EQ(result.err, std::string("\r\nrun-time error F6501: READ(CON)\r\n- end of file\r\n") + noSpaceReport);
     EXPECT_EQ(readFile(dir.file("DIALOG.DAT")), " IN THE LOG\r\n LAST QUESTION?");
+    EXPECT_EQ(readFile(dir.file("OUT.TXT")), " AFTER THE FAILED ONE\r\n");
 }
 
 TEST(EndOfRun, AFullBlockRefusedDuringTheRunIsAWriteFailure) {
@@ -108,9 +109,7 @@ TEST(EndOfRun, RunsOnceAtAPlainExit) {
     TempDir dir;
     auto result = runInChild(
         [&] {
-            char name[] = "canal";
-            char* argv[] = {name, nullptr};
-            startTextIo(1, argv);
+            test::startAsTheProgram();
             OutputChannel results;
             createNew(results, "OUT.TXT");
             emitRecord(results, " ROW", false);

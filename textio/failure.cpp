@@ -22,29 +22,29 @@ struct MessageText {
 };
 
 constexpr MessageText messageTexts[] = {
-    {6100, "integer value out of range"},
-    {6101, "character not allowed in an integer"},
-    {6102, "real value out of double-precision range"},
-    {6103, "character not allowed in a real number"},
-    {6104, "real value out of single-precision range"},
-    {6302, "second radix mark in an integer"},
-    {6303, "radix not between 2 and 36"},
-    {6407, "input line longer than 130 characters"},
-    {6412, "file name not valid"},
-    {6413, "file already open on another channel"},
-    {6414, "access to the file refused"},
-    {6415, "file already exists"},
-    {6416, "file or path not found"},
-    {6417, "too many files open"},
-    {otherOpenFailure, "file cannot be opened"},
-    {diskFull, "no space left on the disk"},
-    {writeRefused, "access refused for writing to the file"},
-    {otherWriteFailure, "file cannot be written"},
-    {6500, "console input cannot be read"},
-    {6501, "end of file"},
-    {6502, "repeat count of zero"},
-    {6503, "repeat count inside a repeated value"},
-    {6504, "quoted value given for a number"},
+    {F::integerOutOfRange, "integer value out of range"},
+    {F::notAnInteger, "character not allowed in an integer"},
+    {F::realBeyondDouble, "real value out of double-precision range"},
+    {F::notAReal, "character not allowed in a real number"},
+    {F::realBeyondSingle, "real value out of single-precision range"},
+    {F::secondRadixMark, "second radix mark in an integer"},
+    {F::radixOutOfRange, "radix not between 2 and 36"},
+    {F::lineTooLong, "input line too long"},
+    {F::invalidName, "file name not valid"},
+    {F::alreadyOpen, "file already open on another channel"},
+    {F::accessRefused, "access to the file refused"},
+    {F::exists, "file already exists"},
+    {F::notFound, "file or path not found"},
+    {F::tooManyFiles, "too many files open"},
+    {F::otherOpenFailure, "file cannot be opened"},
+    {F::diskFull, "no space left on the disk"},
+    {F::writeRefused, "access refused for writing to the file"},
+    {F::otherWriteFailure, "file cannot be written"},
+    {F::inputUnreadable, "console input cannot be read"},
+    {F::endOfInput, "end of file"},
+    {F::repeatCountZero, "repeat count of zero"},
+    {F::repeatInsideRepeat, "repeat count inside a repeated value"},
+    {F::quotedForNumber, "quoted value given for a number"},
 };
 
 constexpr std::string_view unknownFailure = "failure not described";
@@ -145,35 +145,34 @@ std::string_view failureMessage(std::int32_t number) {
 std::int32_t openFailureNumber(int error) {
     switch (error) {
         case EINVAL: case ENAMETOOLONG: case EILSEQ:
-            return 6412;
+            return F::invalidName;
         case EISDIR: case EACCES: case EPERM: case EROFS: case ETXTBSY: case EBUSY:
-            return 6414;
+            return F::accessRefused;
         case EEXIST:
-            return 6415;
+            return F::exists;
         case ENOENT: case ENOTDIR: case ELOOP: case ENXIO: case ENODEV:
-            return 6416;
+            return F::notFound;
         case EMFILE: case ENFILE:
-            return 6417;
+            return F::tooManyFiles;
         default:
-            return otherOpenFailure;
+            return F::otherOpenFailure;
     }
 }
 
 std::int32_t writeFailureNumber(int error) {
     switch (error) {
         case ENOSPC: case EDQUOT: case EFBIG:
-            return diskFull;
+            return F::diskFull;
         // A descriptor opened read-only refuses writing and cutting with EBADF or EINVAL.
         case EACCES: case EPERM: case EROFS: case EBADF: case EINVAL:
-            return writeRefused;
+            return F::writeRefused;
         default:
-            return otherWriteFailure;
+            return F::otherWriteFailure;
     }
 }
 
-void reportRunTimeFailure(std::int32_t number, std::string_view operation,
-                          std::string_view channelName, std::string_view message) {
-    holdInterrupts();
+void writeFailureReport(std::int32_t number, std::string_view operation,
+                        std::string_view channelName, std::string_view message) {
     // A block that cannot be written while the files are being closed fails the close.
     if (endOfRunBegun() && operation == "WRITE") operation = "CLOSE";
     bool math = operation == "MATH";
@@ -196,6 +195,12 @@ void reportRunTimeFailure(std::int32_t number, std::string_view operation,
     report.append(lineEnd);
     // Nothing is left to tell if standard error refuses the report.
     writeFully(STDERR_FILENO, report.bytes, report.length);
+}
+
+void reportRunTimeFailure(std::int32_t number, std::string_view operation,
+                          std::string_view channelName, std::string_view message) {
+    holdInterrupts();
+    writeFailureReport(number, operation, channelName, message);
     endRun(1);
 }
 

@@ -58,7 +58,7 @@ TEST(ReportWriteFailure, NamesTheChannelAndTheKindOfRefusal) {
 
 TEST(FailureMessage, EachNumberHasItsOwnMessage) {
     const std::int32_t numbers[] = {6100, 6101, 6102, 6103, 6104, 6302, 6303, 6407, 6412, 6413, 6414, 6415,
-                                    6416, 6417, otherOpenFailure, diskFull, writeRefused, otherWriteFailure,
+                                    6416, 6417, 6418, 6420, 6421, 6422,
                                     6500, 6501, 6502, 6503, 6504};
     std::set<std::string> seen;
     for (std::int32_t number : numbers) {
@@ -69,7 +69,7 @@ TEST(FailureMessage, EachNumberHasItsOwnMessage) {
     EXPECT_EQ(failureMessage(6501), "end of file");
     EXPECT_EQ(failureMessage(6415), "file already exists");
     EXPECT_EQ(failureMessage(6417), "too many files open");
-    EXPECT_EQ(failureMessage(6407), "input line longer than 130 characters");
+    EXPECT_EQ(failureMessage(6407), "input line too long");
 }
 
 struct ErrnoCase {
@@ -81,12 +81,13 @@ TEST(FailureNumbers, MapThePlatformRefusals) {
     const std::vector<ErrnoCase> open = {
         {EINVAL, 6412}, {ENAMETOOLONG, 6412}, {EISDIR, 6414}, {EACCES, 6414}, {EROFS, 6414},
         {EEXIST, 6415}, {ENOENT, 6416},       {ENOTDIR, 6416}, {EMFILE, 6417}, {ENFILE, 6417},
-        {EIO, otherOpenFailure},
+        {EIO, 6418},
     };
     for (const ErrnoCase& c : open) EXPECT_EQ(openFailureNumber(c.error), c.number) << c.error;
     const std::vector<ErrnoCase> write = {
-        {ENOSPC, diskFull}, {EDQUOT, diskFull}, {EBADF, writeRefused}, {EINVAL, writeRefused},
-        {EACCES, writeRefused}, {EIO, otherWriteFailure},
+        // A file-size limit is the same failure as a full disk.
+        {ENOSPC, 6420}, {EDQUOT, 6420}, {EFBIG, 6420}, {EBADF, 6421}, {EINVAL, 6421},
+        {EACCES, 6421}, {EPIPE, 6422}, {EIO, 6422},
     };
     for (const ErrnoCase& c : write) EXPECT_EQ(writeFailureNumber(c.error), c.number) << c.error;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cfenv>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +27,7 @@ int argumentCount = 0;
 char** arguments = nullptr;
 int argumentCursor = 1;
 
-constexpr char blankNamePrompt[] = "File name missing or blank - please enter file name\r\nUNIT 5? ";
+constexpr std::string_view blankNamePrompt = "File name missing or blank - please enter file name\r\nUNIT 5? ";
 constexpr int nameLineCapacity = 260;
 
 // A file name after the name rules, terminated for the platform.
@@ -57,22 +58,16 @@ std::int32_t applyNameRules(std::string_view given, FileName& name) {
     while (name.length == 0 && argumentCursor < argumentCount) name = takeName(arguments[argumentCursor++]);
     if (name.length > 0) return 0;
 
-    OutputChannel& console = consoleChannel();
+    // The exchange goes straight to standard output and comes straight from
+    // standard input: the console line state stays as endOpenLine leaves it.
     endOpenLine();
     char line[nameLineCapacity];
     do {
-        writeConsoleBytes(console, blankNamePrompt, sizeof blankNamePrompt - 1);
+        writeConsoleBytes(blankNamePrompt);
         int n = readNameLine(line);
-        if (n < 0) {
-            console.lineOpen = true;
-            return endOfInput;
-        }
+        if (n < 0) return endOfInput;
         name = takeName({line, static_cast<std::size_t>(n)});
     } while (name.length == 0);
-    // At a terminal the Enter that ended the name ended the line; elsewhere the
-    // prompt's line is still open.
-    console.lineOpen = !isInteractive();
-    console.continuing = false;
     return 0;
 }
 
@@ -105,12 +100,26 @@ bool isOpenOnAnotherChannel(const char* path) {
     return false;
 }
 
+// A standard descriptor that is closed gets /dev/null, opened so that using it
+// fails as a closed one would: reading finds the end of input, writing is
+// refused. Open picks the lowest free descriptor, so they are taken in order.
+void occupyClosedStandardDescriptors() {
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int null = open("/dev/null", O_RDONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
 enum class Creation : std::uint8_t { New, NewOrExisting };
 
 // Opens the named file or device on the channel and enters it in the channel
 // table. Returns 0, or the failure number with nothing left open.
 std::int32_t openChannel(OutputChannel& channel, const FileName& name, Creation creation) {
-    if (std::memchr(name.text, '\0', static_cast<std::size_t>(name.length))) return 6412;
+    if (std::memchr(name.text, '\0', static_cast<std::size_t>(name.length))) return F::invalidName;
 
     Device device = findDevice(name.view());
     int fd = -1;
@@ -126,18 +135,18 @@ std::int32_t openChannel(OutputChannel& channel, const FileName& name, Creation 
             if (fd < 0) return openFailureNumber(errno);
             break;
         case DeviceKind::None:
-            if (isOpenOnAnotherChannel(name.text)) return 6413;
+            if (isOpenOnAnotherChannel(name.text)) return F::alreadyOpen;
             fd = openTryingAccess(name.text, O_CREAT | O_EXCL);
             if (fd < 0 && errno == EEXIST) {
-                if (isDirectory(name.text)) return 6414;
-                if (creation == Creation::New) return 6415;
+                if (isDirectory(name.text)) return F::accessRefused;
+                if (creation == Creation::New) return F::exists;
                 existing = true;
                 fd = openTryingAccess(name.text, 0);
             }
             if (fd < 0) return openFailureNumber(errno);
             if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
                 close(fd);
-                return 6414;
+                return F::accessRefused;
             }
             break;
     }
@@ -155,11 +164,12 @@ std::int32_t openChannel(OutputChannel& channel, const FileName& name, Creation 
     channel.writingBegun = false;
     channel.fill = 0;
     channel.blockStart = 0;
+    channel.recordsEnd = 0;
     channel.isOpen = true;
     if (!addToChannelTable(channel)) {
         channel.isOpen = false;
         if (owns) close(fd);
-        return 6417;
+        return F::tooManyFiles;
     }
     return 0;
 }
@@ -167,6 +177,9 @@ std::int32_t openChannel(OutputChannel& channel, const FileName& name, Creation 
 }  // namespace
 
 void startTextIo(int argc, char** argv) {
+    // Before anything is opened: a closed standard descriptor would otherwise
+    // be taken by the dialogue log.
+    occupyClosedStandardDescriptors();
     // The console channel "CON" exists from the start; it writes standard output.
     armFloatingPointTraps();
     setInteractive(isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1);
@@ -174,6 +187,11 @@ void startTextIo(int argc, char** argv) {
     std::feclearexcept(FE_ALL_EXCEPT);
     std::atexit(endRunAtExit);
     installInterruptMend();
+    // A closed pipe on standard output and a file-size limit make the write
+    // fail instead of killing the process: the failure is reported, the files
+    // are closed, and the exit status tells.
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     argumentCount = argc;
     arguments = argv;
     argumentCursor = 1;
@@ -181,7 +199,7 @@ void startTextIo(int argc, char** argv) {
 
 void openOrCreate(OutputChannel& channel, std::string_view name) {
     FileName fileName;
-    if (applyNameRules(name, fileName) == endOfInput) reportReadFailure(endOfInputNumber);
+    if (applyNameRules(name, fileName) == endOfInput) reportReadFailure(F::endOfInput);
     if (std::int32_t number = openChannel(channel, fileName, Creation::NewOrExisting)) {
         reportRunTimeFailure(number, "OPEN", fileName.view(), failureMessage(number));
     }
@@ -194,9 +212,9 @@ std::int32_t createNew(OutputChannel& channel, std::string_view name) {
 }
 
 void stopRun(int exitStatus) {
-    static constexpr char stopMessage[] = "Stop - Program terminated.\r\n";
+    static constexpr std::string_view stopMessage = "Stop - Program terminated.\r\n";
     endOpenLine();
-    writeConsoleBytes(consoleChannel(), stopMessage, sizeof stopMessage - 1);
+    writeConsoleBytes(stopMessage);
     endRun(exitStatus);
 }
 

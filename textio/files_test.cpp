@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/util/process.hpp"
+#include "textio/test_start.hpp"
 #include "textio/records.hpp"
 
 namespace canal {
@@ -20,18 +21,6 @@ using test::TempDir;
 using test::writeFile;
 
 void say(const std::string& text) { write(STDOUT_FILENO, text.data(), text.size()); }
-
-// Starts the text I/O layer as the program would, with these arguments after its name.
-void start(std::vector<std::string> args = {}) {
-    static std::vector<std::string> storage;
-    static std::vector<char*> argv;
-    storage = std::move(args);
-    storage.insert(storage.begin(), "canal");
-    argv.clear();
-    for (std::string& a : storage) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    startTextIo(static_cast<int>(storage.size()), argv.data());
-}
 
 struct CreateCase {
     std::string name;
@@ -67,7 +56,7 @@ TEST(CreateNew, ReturnsTheCodeOfEachRefusal) {
         const std::string& name = c.name;
         auto result = runInChild(
             [&] {
-                start();
+                test::startAsTheProgram();
                 OutputChannel log, results;
                 openOrCreate(log, "DIALOG.DAT");
                 link("DIALOG.DAT", "LOGLINK");
@@ -109,7 +98,7 @@ TEST(CreateNew, BlankNameTakesTheArgumentOnceThenAsks) {
     TempDir dir;
     auto result = runInChild(
         [&] {
-            start({"  FROMARG.TXT ", "SECOND.TXT"});
+            test::startAsTheProgram({"  FROMARG.TXT ", "SECOND.TXT"});
             OutputChannel first, second, third;
             say(std::to_string(createNew(first, std::string(50, ' '))) + ";");
             say(std::to_string(createNew(second, "")) + ";");
@@ -130,7 +119,7 @@ TEST(CreateNew, AtATerminalTheTypedNameEndsThePromptLine) {
     TempDir dir;
     test::PtyChild child(
         [] {
-            start();
+            test::startAsTheProgram();
             say(isInteractive() ? "interactive;" : "not interactive;");
             OutputChannel results;
             createNew(results, " ");
@@ -152,7 +141,7 @@ TEST(CreateNew, BlankNameAtTheEndOfInputReturnsMinusOne) {
     TempDir dir;
     auto result = runInChild(
         [&] {
-            start();
+            test::startAsTheProgram();
             OutputChannel log, results;
             openOrCreate(log, "DIALOG.DAT");
             // A question left open on the console is ended before the prompt.
@@ -162,7 +151,9 @@ TEST(CreateNew, BlankNameAtTheEndOfInputReturnsMinusOne) {
             stopRun();
         },
         {}, dir.path());
-    EXPECT_EQ(result.out, std::string("NOME?\r\n") + blankNamePrompt + ";-1\r\nStop - Program terminated.\r\n");
+    // The exchange leaves the line state as the end of the question's line
+    // left it: closed, so the stop adds no line end.
+    EXPECT_EQ(result.out, std::string("NOME?\r\n") + blankNamePrompt + ";-1Stop - Program terminated.\r\n");
     EXPECT_EQ(readFile(dir.file("DIALOG.DAT")), " NOME?") << "the exchange is not copied to the log";
 }
 
@@ -170,7 +161,7 @@ TEST(CreateNew, DeviceNamesConnectDevicesAndExtensionsMakeSomeOrdinary) {
     TempDir dir;
     auto result = runInChild(
         [&] {
-            start();
+            test::startAsTheProgram();
             OutputChannel channel[6];
             const char* names[] = {"nul", "NUL.TXT", "user.txt", "lpt1.txt", "CON", "err"};
             for (int i = 0; i < 6; ++i) {
@@ -211,7 +202,7 @@ TEST(OpenOrCreate, ReplacesAnExistingLongerLogAtItsFirstRecord) {
     writeFile(dir.file("DIALOG.DAT"), std::string(5000, '#'));
     auto result = runInChild(
         [&] {
-            start();
+            test::startAsTheProgram();
             OutputChannel log;
             openOrCreate(log, "DIALOG.DAT");
             say(std::to_string(readFile("DIALOG.DAT").size()) + ";");
@@ -228,7 +219,7 @@ TEST(OpenOrCreate, CreatesAMissingLog) {
     TempDir dir;
     auto result = runInChild(
         [&] {
-            start();
+            test::startAsTheProgram();
             OutputChannel log;
             openOrCreate(log, "DIALOG.DAT");
             emitRecord(log, " A", false);
@@ -244,7 +235,7 @@ TEST(OpenOrCreate, AFailureEndsTheRunWithTheOpenReport) {
     mkdir(dir.file("DIALOG.DAT").c_str(), 0755);
     auto result = runInChild(
         [&] {
-            start();
+            test::startAsTheProgram();
             OutputChannel log;
             openOrCreate(log, "DIALOG.DAT");
             say("returned");
@@ -262,7 +253,7 @@ TEST(OpenOrCreate, AReadOnlyLogFailsWhenItIsCut) {
     chmod(dir.file("DIALOG.DAT").c_str(), 0444);
     auto result = runInChild(
         [&] {
-            start();
+            test::startAsTheProgram();
             OutputChannel log;
             openOrCreate(log, "DIALOG.DAT");
             emitRecord(log, " A", false);
@@ -278,7 +269,7 @@ TEST(StopRun, EndsTheConsoleLineWritesTheStopAndExitsZero) {
     TempDir dir;
     auto result = runInChild(
         [&] {
-            start();
+            test::startAsTheProgram();
             OutputChannel results;
             createNew(results, "OUT.TXT");
             emitRecord(consoleChannel(), "", false);

@@ -19,12 +19,12 @@ void onFloatingPointTrap(int, siginfo_t* info, void*) {
     switch (info->si_code) {
         case FPE_FLTDIV:
         case FPE_INTDIV:
-            reportMathFailure(6103, "floating-point error: divide by zero");
+            reportMathFailure(M::divideByZero, "floating-point error: divide by zero");
         case FPE_FLTOVF:
         case FPE_INTOVF:
-            reportMathFailure(6104, "floating-point error: overflow");
+            reportMathFailure(M::overflow, "floating-point error: overflow");
         default:
-            reportMathFailure(6101, "floating-point error: invalid");
+            reportMathFailure(M::invalid, "floating-point error: invalid");
     }
 }
 
@@ -48,11 +48,11 @@ void armFloatingPointTraps() {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-void failSqrtDomain() { reportMathFailure(6201, "sqrt: DOMAIN error"); }
+void failSqrtDomain() { reportMathFailure(M::domain, "sqrt: DOMAIN error"); }
 
 double checkedPowOutOfLine(double x, double y) {
-    if (x < 0.0 && std::isfinite(y) && y != std::trunc(y)) reportMathFailure(6201, "**: DOMAIN error");
-    if (x == 0.0 && y < 0.0) reportMathFailure(6202, "**: SING error");
+    if (x < 0.0 && std::isfinite(y) && y != std::trunc(y)) reportMathFailure(M::domain, "**: DOMAIN error");
+    if (x == 0.0 && y < 0.0) reportMathFailure(M::singularity, "**: SING error");
     // A negative base to a small integer power cannot overflow either.
     if (std::fabs(x) >= 0x1p-64 && std::fabs(x) <= 0x1p64 && std::fabs(y) <= 15.0) return std::pow(x, y);
     // Overflow might happen here: let the power finish without a trap and look.
@@ -61,7 +61,7 @@ double checkedPowOutOfLine(double x, double y) {
     double result = std::pow(x, y);
     bool overflow = std::fetestexcept(FE_OVERFLOW) != 0;
     std::fesetenv(&held);
-    if (overflow) reportMathFailure(6203, "**: OVERFLOW error");
+    if (overflow) reportMathFailure(M::powerOverflow, "**: OVERFLOW error");
     return result;
 }
 

@@ -13,6 +13,7 @@
 
 #include "solver/run_state.hpp"
 #include "tests/util/process.hpp"
+#include "textio/test_start.hpp"
 #include "textio/files.hpp"
 #include "textio/records.hpp"
 
@@ -22,12 +23,6 @@ namespace {
 using test::readFile;
 using test::runInChild;
 using test::TempDir;
-
-void start() {
-    char name[] = "canal";
-    char* argv[] = {name, nullptr};
-    startTextIo(1, argv);
-}
 
 // Operands the compiler cannot fold: the operation happens at run time.
 volatile double zero = 0.0;
@@ -73,7 +68,7 @@ TEST(FloatingPointFailure, EachKindEndsTheRunWithItsReport) {
     };
     for (const TrapCase& c : cases) {
         auto result = runInChild([&] {
-            start();
+            test::startAsTheProgram();
             volatile double r = c.operation();
             write(STDOUT_FILENO, "went on", 7);
             (void)r;
@@ -88,7 +83,7 @@ TEST(FloatingPointFailure, TheResultsFileKeepsItsRows) {
     TempDir dir;
     auto result = runInChild(
         [&] {
-            start();
+            test::startAsTheProgram();
             OutputChannel results;
             createNew(results, "OUT.TXT");
             emitRecord(results, " ROW 1", false);
@@ -126,7 +121,7 @@ TEST(CheckedOperations, GiveTheLibraryResultUnderArmedTraps) {
         return out;
     };
     auto result = runInChild([&] {
-        start();
+        test::startAsTheProgram();
         std::string out = computeAll();
         write(STDOUT_FILENO, out.data(), out.size());
         // The slow path of the power gave the traps back.

@@ -17,22 +17,30 @@ sigset_t interruptSet() {
     return set;
 }
 
-// Writes each block up to its last line end; the text of a prompt record may stay behind.
+// Every file ends on a complete record: each block is written up to its last
+// line end, and a file whose last block ended inside a record that no later
+// line end has completed is cut back to the end of its last complete record.
+// The text of a prompt record may stay behind.
 void writeCompleteRecords() {
     for (int i = 0; i < channelTableSize(); ++i) {
         OutputChannel& file = channelTableEntry(i);
         if (!file.isOpen) continue;
         int end = file.fill;
         while (end > 0 && file.block[end - 1] != '\n') --end;
-        // An interrupted block write has already put the head of the block in the
-        // file; the file offset tells how much. A device or a standard stream has
-        // no offset of its own, so there the whole held part goes.
-        int done = 0;
-        if (file.hasIdentity) {
-            off_t at = lseek(file.fd, 0, SEEK_CUR);
-            if (at > file.blockStart) done = at - file.blockStart < end ? static_cast<int>(at - file.blockStart) : end;
+        // A device or a standard stream has no offset of its own and cannot be
+        // cut: there the whole held part goes.
+        if (!file.hasIdentity) {
+            if (end > 0) writeFully(file.fd, file.block, end);
+            continue;
         }
-        if (end > done) writeFully(file.fd, file.block + done, end - done);
+        // An interrupted block write has already put the head of the block in
+        // the file; the file offset tells how much.
+        off_t at = lseek(file.fd, 0, SEEK_CUR);
+        int done = at > file.blockStart ? static_cast<int>(at - file.blockStart) : 0;
+        if (done > file.fill) done = file.fill;
+        if (end > done && writeFully(file.fd, file.block + done, end - done) == 0) at = file.blockStart + end;
+        const off_t complete = end > 0 ? file.blockStart + end : file.recordsEnd;
+        if (at > complete) ftruncate(file.fd, complete);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/util/process.hpp"
+#include "textio/test_start.hpp"
 #include "textio/files.hpp"
 #include "textio/records.hpp"
 
@@ -17,16 +18,10 @@ using test::readFile;
 using test::runInChild;
 using test::TempDir;
 
-void start() {
-    char name[] = "canal";
-    char* argv[] = {name, nullptr};
-    startTextIo(1, argv);
-}
-
 // Records of varying length without end, until the signal comes from outside
 // at some point of a record or of a block write.
 [[noreturn]] void writeRowsUntilSignalled(int signal) {
-    start();
+    test::startAsTheProgram();
     OutputChannel log, results;
     openOrCreate(log, "DIALOG.DAT");
     emitRecord(log, " QUESTION?", true);
@@ -51,9 +46,9 @@ TEST(InterruptMend, CompleteRecordsReachTheFileAndTheSignalEndsTheProcess) {
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, "");
 
-        // Every record from the first, in order; the file ends after a whole record,
-        // unless the last block written ended inside one and no later record was
-        // complete. Compared without gtest's diff: the file is megabytes long.
+        // Every record from the first, in order, and the file ends after a whole
+        // record, also when the last block written ended inside one. Compared
+        // without gtest's diff: the file is megabytes long.
         std::string file = readFile(dir.file("OUT.TXT"));
         std::string expected;
         for (long i = 0; expected.size() < file.size(); ++i) {
@@ -61,7 +56,7 @@ TEST(InterruptMend, CompleteRecordsReachTheFileAndTheSignalEndsTheProcess) {
         }
         EXPECT_GT(file.size(), 1024u) << "the run went on for more than a block";
         EXPECT_TRUE(expected.compare(0, file.size(), file) == 0) << "signal " << signal;
-        EXPECT_TRUE(file.ends_with("\r\n") || file.size() % 1024 == 0) << "signal " << signal << " size " << file.size();
+        EXPECT_TRUE(file.ends_with("\r\n")) << "signal " << signal << " size " << file.size();
         // A prompt record's text may be left in its block.
         EXPECT_EQ(readFile(dir.file("DIALOG.DAT")), "");
     }
@@ -71,7 +66,7 @@ TEST(InterruptMend, WritesTheRecordsHeldButNotAnOpenPromptRecord) {
     TempDir dir;
     auto result = runInChild(
         [] {
-            start();
+            test::startAsTheProgram();
             OutputChannel log, results;
             openOrCreate(log, "DIALOG.DAT");
             emitRecord(log, " FIRST QUESTION?", true);
@@ -95,7 +90,7 @@ TEST(InterruptMend, WritesTheRecordsHeldButNotAnOpenPromptRecord) {
 TEST(InterruptMend, ASignalInheritedAsIgnoredStaysIgnored) {
     auto result = runInChild([] {
         signal(SIGINT, SIG_IGN);
-        start();
+        test::startAsTheProgram();
         raise(SIGINT);
         write(STDOUT_FILENO, "alive", 5);
     });
@@ -107,7 +102,7 @@ TEST(InterruptMend, AnInterruptHeldByTheEndDoesNotCutIt) {
     TempDir dir;
     auto result = runInChild(
         [] {
-            start();
+            test::startAsTheProgram();
             OutputChannel results;
             createNew(results, "OUT.TXT");
             emitRecord(results, " ROW", false);

@@ -1,24 +1,19 @@
 #include "textio/reader.hpp"
 
-#include "textio/channel.hpp"
+#include "textio/console.hpp"
 #include "textio/console_input.hpp"
 #include "textio/conversion.hpp"
 #include "textio/failure.hpp"
-#include "textio/records.hpp"
 #include "textio/scanner.hpp"
 
 namespace canal {
 namespace {
 
-void startAnswer() {
-    if (isInteractive()) beforeAnswer();
-}
-
 // One free-form read of `count` values; `store(i, text)` converts the value
 // text of variable i and stores it, returning the conversion status.
 template <typename Store>
 ReadStatus readValues(int count, ReadStatus malformed, Store store) {
-    startAnswer();
+    beforeAnswer();
     FreeFormScan scan;
     ReadStatus status = readSucceeded;
     for (int i = 0; i < count && status == readSucceeded; ++i) {
@@ -33,11 +28,7 @@ ReadStatus readValues(int count, ReadStatus malformed, Store store) {
 
 // What a failed line read ends the run with.
 std::int32_t failureNumber(InputMark mark) {
-    switch (mark) {
-        case InputMark::End: return endOfInputNumber;
-        case InputMark::TooLong: return lineTooLong;
-        default: return inputUnreadable;
-    }
+    return mark == InputMark::TooLong ? F::lineTooLong : F::endOfInput;
 }
 
 // Takes one line, copying its first buffer.size() characters; returns the
@@ -57,25 +48,25 @@ InputMark takeLine(std::span<char> buffer, int& length, bool longLines) {
 }  // namespace
 
 ReadStatus readReal(float& value) {
-    return readValues(1, notAReal, [&](int, std::string_view text) {
+    return readValues(1, F::notAReal, [&](int, std::string_view text) {
         return convertReal(text, value);
     });
 }
 
 ReadStatus readInteger(std::int32_t& value) {
-    return readValues(1, notAnInteger, [&](int, std::string_view text) {
+    return readValues(1, F::notAnInteger, [&](int, std::string_view text) {
         return convertInteger(text, value);
     });
 }
 
 ReadStatus readIntegers(std::span<std::int32_t> values) {
-    return readValues(static_cast<int>(values.size()), notAnInteger, [&](int i, std::string_view text) {
+    return readValues(static_cast<int>(values.size()), F::notAnInteger, [&](int i, std::string_view text) {
         return convertInteger(text, values[static_cast<std::size_t>(i)]);
     });
 }
 
 void readText(std::span<char> buffer) {
-    startAnswer();
+    beforeAnswer();
     int length = 0;
     InputMark mark = takeLine(buffer, length, false);
     if (mark != InputMark::LineEnd) reportReadFailure(failureNumber(mark));
@@ -84,7 +75,7 @@ void readText(std::span<char> buffer) {
 }
 
 void waitForEnter() {
-    startAnswer();
+    beforeAnswer();
     int length = 0;
     InputMark mark = takeLine({}, length, false);
     if (mark != InputMark::LineEnd) reportReadFailure(failureNumber(mark));

@@ -4,26 +4,15 @@
 #include <cstdint>
 #include <span>
 
+#include "textio/failure_numbers.hpp"
+
 namespace canal {
 
-/// 0 success, -1 end of input, a positive code for a malformed answer.
+/// 0 success, -1 end of input, a positive code (an F number) for a malformed answer.
 using ReadStatus = std::int32_t;
 
 inline constexpr ReadStatus readSucceeded = 0;
 inline constexpr ReadStatus endOfInput = -1;
-inline constexpr ReadStatus integerOutOfRange = 6100;
-inline constexpr ReadStatus notAnInteger = 6101;
-inline constexpr ReadStatus realBeyondDouble = 6102;
-inline constexpr ReadStatus notAReal = 6103;
-inline constexpr ReadStatus realBeyondSingle = 6104;
-inline constexpr ReadStatus secondRadixMark = 6302;
-inline constexpr ReadStatus radixOutOfRange = 6303;
-inline constexpr ReadStatus lineTooLong = 6407;
-inline constexpr ReadStatus inputUnreadable = 6500;
-inline constexpr ReadStatus endOfInputNumber = 6501;  // number of the failure report
-inline constexpr ReadStatus repeatCountZero = 6502;
-inline constexpr ReadStatus repeatInsideRepeat = 6503;
-inline constexpr ReadStatus quotedForNumber = 6504;
 
 /// Makes the console input read from `fd` (standard input at start-up) and
 /// forgets anything buffered. Tests use it to read from a pipe.

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "textio/channel.hpp"
+#include "textio/console.hpp"
 #include "textio/reader.hpp"
 
 namespace canal {
@@ -45,12 +46,12 @@ std::string generate(std::mt19937& random) {
 bool isDocumented(ReadStatus status, bool real, bool interactive) {
     switch (status) {
         case readSucceeded: case endOfInput:
-        case integerOutOfRange: case notAnInteger: case secondRadixMark: case radixOutOfRange:
-        case repeatCountZero: case repeatInsideRepeat: case quotedForNumber:
+        case F::integerOutOfRange: case F::notAnInteger: case F::secondRadixMark: case F::radixOutOfRange:
+        case F::repeatCountZero: case F::repeatInsideRepeat: case F::quotedForNumber:
             return true;
-        case realBeyondDouble: case notAReal: case realBeyondSingle:
+        case F::realBeyondDouble: case F::notAReal: case F::realBeyondSingle:
             return real;
-        case lineTooLong:
+        case F::lineTooLong:
             return interactive;
         default:
             return false;

@@ -1,5 +1,6 @@
 #include "textio/reader.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/time.h>
@@ -11,6 +12,7 @@
 #include <cfenv>
 #include <cfloat>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <span>
 #include <string>
@@ -18,6 +20,8 @@
 
 #include "tests/util/process.hpp"
 #include "textio/channel.hpp"
+#include "textio/console.hpp"
+#include "textio/console_input.hpp"
 
 namespace canal {
 namespace {
@@ -383,7 +387,7 @@ TEST_F(ReaderTest, AfterAMalformedItemReadTextTakesTheRestOfItsLine) {
     // Outside interactive mode the next read resumes right after the failed item.
     feed("abc rest of line\n");
     float x = keptReal;
-    EXPECT_EQ(readReal(x), notAReal);
+    EXPECT_EQ(readReal(x), F::notAReal);
     char text[12];
     readText(text);
     EXPECT_EQ(std::string(text, 12), "rest of line");
@@ -417,21 +421,53 @@ TEST_F(ReaderTest, ReadNameLineKeepsBlanksAndCutsAtTheBuffer) {
     EXPECT_EQ(readNameLine(name), -1);
 }
 
-TEST_F(ReaderTest, UnreadableInputIsStatus6500) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    attachConsoleInput(fds[1]);  // the write end cannot be read
-    float x = keptReal;
-    std::int32_t i = kept;
-    std::int32_t values[3] = {a, b, c};
-    EXPECT_EQ(readReal(x), inputUnreadable);
-    EXPECT_EQ(readInteger(i), inputUnreadable);
-    EXPECT_EQ(readIntegers(values), inputUnreadable);
-    EXPECT_EQ(x, keptReal);
-    EXPECT_EQ(i, kept);
-    EXPECT_EQ(values[0], a);
-    close(fds[0]);
-    close(fds[1]);
+// Input that cannot be read would fail the same way at every question: each
+// kind of read ends the run with the failure report instead.
+TEST_F(ReaderTest, UnreadableInputEndsTheRun) {
+    const std::vector<std::pair<const char*, std::function<void()>>> reads = {
+        {"readReal", [] { float x; readReal(x); }},
+        {"readInteger", [] { std::int32_t i; readInteger(i); }},
+        {"readIntegers", [] { std::int32_t v[3]; readIntegers(v); }},
+        {"readText", [] { char t[1]; readText(t); }},
+        {"waitForEnter", [] { waitForEnter(); }},
+    };
+    for (const auto& [name, read] : reads) {
+        auto result = test::runInChild([&] {
+            int fds[2];
+            if (pipe(fds) != 0) _exit(99);
+            attachConsoleInput(fds[1]);  // the write end cannot be read
+            read();
+            _exit(0);
+        });
+        EXPECT_EQ(result.exitStatus, 1) << name;
+        EXPECT_EQ(result.err, "\r\nrun-time error F6500: READ(CON)\r\n- console input cannot be read\r\n") << name;
+    }
+}
+
+// A file or a pipe that never ends a line is read by requests up to a bound,
+// then the run ends; a line just within the bound is an answer like any other.
+TEST_F(ReaderTest, AnEndlessLineEndsTheRun) {
+    auto endless = test::runInChild([] {
+        int zero = open("/dev/zero", O_RDONLY);
+        attachConsoleInput(zero);
+        float x;
+        readReal(x);
+        _exit(0);
+    });
+    EXPECT_EQ(endless.exitStatus, 1);
+    EXPECT_EQ(endless.err, "\r\nrun-time error F6407: READ(CON)\r\n- input line too long\r\n");
+
+    auto longest = test::runInChild(
+        [] {
+            attachConsoleInput(STDIN_FILENO);
+            char line[1];
+            readText(line);
+            std::int32_t i = 0;
+            if (readInteger(i) != 0 || i != 7) _exit(98);
+            _exit(line[0] == 'x' ? 0 : 97);
+        },
+        std::string(longestAnswerLine, 'x') + "\n7\n");
+    EXPECT_EQ(longest.exitStatus, 0) << longest.err;
 }
 
 void onAlarm(int) {}

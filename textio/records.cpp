@@ -108,44 +108,7 @@ void emitRecord(OutputChannel& channel, std::string_view record, bool prompt) {
         if (!prompt) appendToBlock(channel, lineEnd, 2);
         return;
     }
-    // The console: one write per record, so that a question is on the screen before its answer.
-    char bytes[maxRecordLength + 2];
-    int n = 0;
-    if (record.empty()) record = " ";  // an empty record counts as a single blank
-    if (channel.continuing) {
-        // After a prompt record that no answer has followed, the record continues the
-        // line, its first character included.
-        for (char c : record) bytes[n++] = c;
-    } else {
-        // The first character is the line-advance control: a new line, not shown.
-        if (channel.lineOpen) {
-            bytes[n++] = '\r';
-            bytes[n++] = '\n';
-        }
-        for (char c : record.substr(1)) bytes[n++] = c;
-    }
-    if (n > 0) writeConsoleBytes(channel, bytes, n);
-    channel.lineOpen = true;
-    channel.continuing = prompt;
-}
-
-void beforeAnswer() {
-    OutputChannel& console = consoleChannel();
-    if (!isInteractive()) return;
-    if (console.lineOpen && !console.continuing) writeConsoleBytes(console, lineEnd, 2);
-    console.continuing = false;
-}
-
-void afterAnswer() {
-    if (isInteractive()) consoleChannel().lineOpen = false;
-}
-
-void endOpenLine() {
-    OutputChannel& console = consoleChannel();
-    if (console.lineOpen) {
-        writeConsoleBytes(console, lineEnd, 2);
-        console.lineOpen = false;
-    }
+    writeConsoleRecord(record, prompt);
 }
 
 }  // namespace canal

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "textio/channel.hpp"
+#include "textio/console.hpp"
 
 namespace canal {
 
@@ -62,15 +63,5 @@ void writeFreeForm(OutputChannel& channel, std::string_view text = {});
 
 /// Emits one record already built. `prompt` marks a prompt record, whose line stays open.
 void emitRecord(OutputChannel& channel, std::string_view record, bool prompt);
-
-/// Console hook, called by a reader as it starts reading an answer (interactive mode only).
-void beforeAnswer();
-
-/// Console hook, called by a reader each time it consumes the line end of a typed line
-/// (interactive mode only).
-void afterAnswer();
-
-/// Ends an open console line with CR LF.
-void endOpenLine();
 
 }  // namespace canal

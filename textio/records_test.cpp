@@ -12,19 +12,36 @@
 namespace canal {
 namespace {
 
-// Captures what a channel writes: a console channel or a file channel on a pipe.
+// Captures what a channel writes: the console, or a file channel, on a pipe.
+// The console is the process's one console, with its line state as at the
+// start of a run.
 struct Capture {
     int fds[2];
-    OutputChannel channel;
+    OutputChannel& channel;
+    OutputChannel file;
+    int savedConsoleFd = -1;
+    ConsoleLineState savedLine;
 
-    explicit Capture(ChannelKind kind) {
+    explicit Capture(ChannelKind kind) : channel(kind == ChannelKind::Console ? consoleChannel() : file) {
         EXPECT_EQ(pipe(fds), 0);
         fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        if (kind == ChannelKind::Console) {
+            savedConsoleFd = channel.fd;
+            savedLine = consoleLineState();
+            setConsoleLineState({});
+        }
         channel.kind = kind;
         channel.fd = fds[1];
         channel.isOpen = true;
     }
-    ~Capture() { close(fds[0]); close(fds[1]); }
+    ~Capture() {
+        if (savedConsoleFd >= 0) {
+            channel.fd = savedConsoleFd;
+            setConsoleLineState(savedLine);
+        }
+        close(fds[0]);
+        close(fds[1]);
+    }
 
     // Bytes written so far (file channels: only the blocks already written).
     std::string bytes() {
@@ -126,7 +143,9 @@ TEST(FileChannel, WritesWholeBlocksOnly) {
     std::string line(98, 'x');  // 100 bytes with CR LF
     constexpr Item record[] = {textField()};
     FieldValue v[] = {value(std::string_view(line))};
-    for (int i = 0; i < 11; ++i) writeRecords(file.channel, record, v);
+    for (int i = 0; i < 10; ++i) writeRecords(file.channel, record, v);
+    EXPECT_EQ(file.bytes(), "") << "1000 bytes are less than a block";
+    writeRecords(file.channel, record, v);
     std::string first = file.bytes();
     EXPECT_EQ(first.size(), 1024u);  // a record straddles the block boundary
     EXPECT_EQ(file.channel.fill, 1100 - 1024);

@@ -1,9 +1,8 @@
 #include "textio/scanner.hpp"
 
-#include "textio/channel.hpp"
+#include "textio/console.hpp"
 #include "textio/console_input.hpp"
 #include "textio/conversion.hpp"
-#include "textio/records.hpp"
 
 namespace canal {
 namespace {
@@ -13,13 +12,7 @@ using Separator = FreeFormScan::Separator;
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool opensQuote(char c) { return c == '\'' || c == '"' || c == '('; }
 
-ReadStatus statusOf(InputMark mark) {
-    switch (mark) {
-        case InputMark::End: return endOfInput;
-        case InputMark::TooLong: return lineTooLong;
-        default: return inputUnreadable;
-    }
-}
+ReadStatus statusOf(InputMark mark) { return mark == InputMark::TooLong ? F::lineTooLong : endOfInput; }
 
 ScanStep fail(FreeFormScan& scan, ReadStatus status) {
     scan.status = status;
@@ -81,19 +74,19 @@ ScanStep expandRepeat(FreeFormScan& scan) {
         }
         std::int32_t count = 0;
         if (ReadStatus status = convertInteger(text.substr(0, star), count)) return fail(scan, status);
-        if (count <= 0) return fail(scan, repeatCountZero);
+        if (count <= 0) return fail(scan, F::repeatCountZero);
         const std::string_view value = text.substr(star + 1);
         if (value.empty()) {
             scan.copies = count - 1;
             scan.copiesAreNull = true;
             return ScanStep::Null;
         }
-        if (opensQuote(value.front())) return fail(scan, quotedForNumber);
+        if (opensQuote(value.front())) return fail(scan, F::quotedForNumber);
         if (count == 1) {
             text = value;  // one copy: the value is read as an item of its own
             continue;
         }
-        if (value.find('*') != std::string_view::npos) return fail(scan, repeatInsideRepeat);
+        if (value.find('*') != std::string_view::npos) return fail(scan, F::repeatInsideRepeat);
         scan.copies = count - 1;
         scan.copiesAreNull = false;
         scan.value = value;
@@ -105,7 +98,7 @@ ScanStep expandRepeat(FreeFormScan& scan) {
 
 void consumeLineEnd() {
     advanceInput();
-    if (isInteractive()) afterAnswer();
+    afterAnswer();
 }
 
 ScanStep scanNext(FreeFormScan& scan, ReadStatus malformed) {
@@ -144,7 +137,7 @@ ScanStep scanNext(FreeFormScan& scan, ReadStatus malformed) {
         return ScanStep::Slash;
     }
     if (collectItem(scan, c) == ScanStep::Failed) return ScanStep::Failed;
-    if (scan.quoted) return fail(scan, quotedForNumber);
+    if (scan.quoted) return fail(scan, F::quotedForNumber);
     if (scan.tooLong) return fail(scan, malformed);
     return expandRepeat(scan);
 }

@@ -32,7 +32,7 @@ struct FreeFormScan {
 /// Takes the next value, null value or slash for one variable; `malformed` is
 /// the code of an item too long to hold (6103 for a real, 6101 for an
 /// integer). On Value, scan.value holds the text to convert; on Failed,
-/// scan.status holds -1, 6407, 6500, 6502, 6503, 6504 or a code of the
+/// scan.status holds -1, 6407, 6502, 6503, 6504 or a code of the
 /// integer conversion of a repeat count.
 ScanStep scanNext(FreeFormScan& scan, ReadStatus malformed);
 

@@ -1,6 +1,6 @@
 #pragma once
 // Test helpers: child processes with piped standard streams, a child on a
-// pseudo-terminal, and temporary working folders.
+// pseudo-terminal, temporary working folders and their files.
 
 #include <functional>
 #include <string>
@@ -73,5 +73,9 @@ private:
 /// Whole content of a file ("" when it cannot be read); `exists` tells which.
 std::string readFile(const std::string& path, bool* exists = nullptr);
 void writeFile(const std::string& path, const std::string& content);
+
+/// The CR LF lines of a text, without their line ends. A text that does not
+/// end with CR LF fails the calling test (its last piece is left out).
+std::vector<std::string> linesOf(const std::string& text);
 
 }  // namespace canal::test
