@@ -55,8 +55,12 @@ TEST(RealRuns, TheUnstableTrapezoidWarnsEverywhere) {
     auto summary = runExecutable({CANAL_RESULTS_EXE, "summary", report});
     EXPECT_EQ(summary.exitStatus, 3) << summary.err;
     EXPECT_EQ(summary.err, "");
-    std::string out = summary.out;
-    for (std::size_t at; (at = out.find("\r\n")) != std::string::npos;) out.replace(at, 2, " ");
+    std::string out;  // the lines joined by blanks
+    for (std::size_t i = 0; i < summary.out.size(); ++i) {
+        const bool lineEnd = summary.out[i] == '\r' && i + 1 < summary.out.size() && summary.out[i + 1] == '\n';
+        out += lineEnd ? ' ' : summary.out[i];
+        if (lineEnd) ++i;
+    }
     EXPECT_NE(out.find("WARNING: the results are numerically unstable: the discharge oscillates at station 2 "
                        "(node 51) and station 3 (node 101)"),
               std::string::npos)

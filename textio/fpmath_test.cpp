@@ -70,7 +70,7 @@ TEST(FloatingPointFailure, EachKindEndsTheRunWithItsReport) {
         auto result = runInChild([&] {
             test::startAsTheProgram();
             volatile double r = c.operation();
-            write(STDOUT_FILENO, "went on", 7);
+            if (write(STDOUT_FILENO, "went on", 7) != 7) _exit(98);
             (void)r;
         });
         EXPECT_EQ(result.exitStatus, 1) << c.what;
@@ -123,7 +123,7 @@ TEST(CheckedOperations, GiveTheLibraryResultUnderArmedTraps) {
     auto result = runInChild([&] {
         test::startAsTheProgram();
         std::string out = computeAll();
-        write(STDOUT_FILENO, out.data(), out.size());
+        if (write(STDOUT_FILENO, out.data(), out.size()) != static_cast<ssize_t>(out.size())) _exit(98);
         // The slow path of the power gave the traps back.
         volatile double r = one / zero;
         (void)r;
