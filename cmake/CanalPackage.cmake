@@ -54,6 +54,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(CANAL_BUILD_RESULTS)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS plplot-driver-cairo)
 endif()
+# canal-sweep's planned sweeps are run by GNU parallel, when one wants it.
+if(CANAL_BUILD_SWEEP)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS parallel)
+endif()
 
 # Checked when cpack runs, not when the project is configured: building needs
 # no packaging tools.
