@@ -40,25 +40,35 @@ TEST(SweepCaseFile, LeftOutReachesAcceptTheProposedHundred) {
     EXPECT_EQ(result.out, "3\n1.5\n0.0008\n0.025\n1.2\n2000\n600\n30\n1800\n\n2\n3600\n1 51 101\n30\nresults.txt\n\n");
 }
 
-// The answer file piped into canal is a whole run: the examples shipped as
-// case files end normally, or with the Courant stop the courant one shows.
+// The answer file piped into canal is a whole run: every example shipped as a
+// case file ends as its answer file does (normally, or with the Courant stop
+// the courant one shows), and writes the same results, byte for byte.
 TEST(SweepCaseFile, ShippedExamplesAreRuns) {
     const struct {
         const char* name;
         int status;
         const char* end;
-    } examples[] = {{"trapezoid", 0, " FIM NORMAL DO PROGRAMA"},
-                    {"rectangle", 0, " FIM NORMAL DO PROGRAMA"},
-                    {"triangle", 0, " FIM NORMAL DO PROGRAMA"},
-                    {"courant", 2, " FIN ANORMALE DU PROGRAMME !"}};
+    } examples[] = {{"trapezoid", 0, " FIM NORMAL DO PROGRAMA"}, {"rectangle", 0, " FIM NORMAL DO PROGRAMA"},
+                    {"triangle", 0, " FIM NORMAL DO PROGRAMA"},  {"courant", 2, " FIN ANORMALE DU PROGRAMME !"},
+                    {"unstable", 0, " FIM NORMAL DO PROGRAMA"},  {"stable", 0, " FIM NORMAL DO PROGRAMA"}};
+    const std::string examplesDir = std::string(CANAL_SOURCE_DIR) + "/examples/";
+    std::size_t caseFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(examplesDir))
+        caseFiles += entry.path().extension() == ".toml" && entry.path().stem() != "roughness";
+    EXPECT_EQ(caseFiles, std::size(examples)) << "an example case file is not checked here";
     for (const auto& e : examples) {
-        TempDir dir;
-        auto answers = sweep({"answers", std::string(CANAL_SOURCE_DIR) + "/examples/" + e.name + ".toml"});
+        const std::string results = std::string(e.name) + "-results.txt";
+        TempDir fromCase, fromAnswers;
+        auto answers = sweep({"answers", examplesDir + e.name + ".toml"});
         ASSERT_EQ(answers.exitStatus, 0) << e.name << answers.err;
-        auto run = canal::test::runExecutable({CANAL_EXE}, answers.out, dir.path());
+        auto run = canal::test::runExecutable({CANAL_EXE}, answers.out, fromCase.path());
         EXPECT_EQ(run.exitStatus, e.status) << e.name;
-        std::string results = canal::test::readFile(dir.file(std::string(e.name) + "-results.txt"));
-        EXPECT_NE(results.find(e.end), std::string::npos) << e.name;
+        const std::string written = canal::test::readFile(fromCase.file(results));
+        EXPECT_NE(written.find(e.end), std::string::npos) << e.name;
+        auto byHand = canal::test::runExecutable({CANAL_EXE}, canal::test::readFile(examplesDir + e.name + ".txt"),
+                                                 fromAnswers.path());
+        EXPECT_EQ(byHand.exitStatus, e.status) << e.name;
+        EXPECT_EQ(canal::test::readFile(fromAnswers.file(results)), written) << e.name;
     }
 }
 
