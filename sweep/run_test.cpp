@@ -2,10 +2,12 @@
 // failures as lines, the folder rules, interruption and resumption, and the
 // same table through plan, GNU parallel and collect.
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,18 +177,33 @@ TEST(SweepRun, InterruptKeepsFinishedVariantsAndResumeCompletes) {
         _exit(127);
     }
     close(errPipe[1]);
+    // What the sweep writes, until `done` holds, the pipe closes or 20 s pass;
+    // a sweep that is stuck is killed, and the test fails.
     std::string err;
-    char block[4096];
-    while (err.find("20/400") == std::string::npos) {
-        ssize_t got = read(errPipe[0], block, sizeof block);
-        ASSERT_GT(got, 0) << err;
-        err.append(block, static_cast<std::size_t>(got));
-    }
-    kill(pid, SIGINT);
-    for (ssize_t got; (got = read(errPipe[0], block, sizeof block)) > 0;) err.append(block, static_cast<std::size_t>(got));
+    auto readUntil = [&](auto done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        char block[4096];
+        while (!done()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd ready{errPipe[0], POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+                kill(pid, SIGKILL);
+                return false;
+            }
+            const ssize_t got = read(errPipe[0], block, sizeof block);
+            if (got <= 0) return true;
+            err.append(block, static_cast<std::size_t>(got));
+        }
+        return true;
+    };
+    const bool started = readUntil([&] { return err.find("20/400") != std::string::npos; });
+    if (started) kill(pid, SIGINT);
+    const bool ended = started && readUntil([] { return false; });
     close(errPipe[0]);
     int status = 0;
     waitpid(pid, &status, 0);
+    ASSERT_TRUE(started) << "no 20th variant within 20 s: " << err;
+    ASSERT_TRUE(ended) << "the sweep did not stop within 20 s of Ctrl+C: " << err;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(err.find("canal-sweep: interrupted: "), std::string::npos) << err;
