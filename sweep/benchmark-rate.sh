@@ -2,15 +2,17 @@
 # The rate of canal-sweep run against xargs -P starting the same canal runs
 # by hand, side by side: 2000 variants of the trapezoid example (a sweep of
 # the peak, or of n with step = "DTMAX/8" when given "relative"), all cores.
+# Where GNU parallel is installed, the planned sweep's jobs.txt run by
+# `parallel --jobs N` is timed in the same rounds.
 #
-#   sweep/benchmark-rate.sh BUILD_DIR [relative] [PAIRS]
+#   sweep/benchmark-rate.sh BUILD_DIR [relative] [ROUNDS]
 #
-# Each pair runs the two one after the other; the rates printed are the
-# medians of the pairs, in variants per second, and their ratio.
+# Each round runs them one after the other; the rates printed are the
+# medians of the rounds, in variants per second, and their ratios.
 set -euo pipefail
-build=${1:?usage: benchmark-rate.sh BUILD_DIR [relative] [PAIRS]}
+build=${1:?usage: benchmark-rate.sh BUILD_DIR [relative] [ROUNDS]}
 mode=${2:-absolute}
-pairs=${3:-5}
+rounds=${3:-5}
 sweep=$(realpath "$build/sweep/canal-sweep")
 canal=$(realpath "$build/app/canal")
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,24 +49,39 @@ runXargs() {
         < "$work/hand/folders0"
 }
 
-sweepTimes=() xargsTimes=()
+runParallel() { parallel --will-cite --jobs "$jobs" :::: "$work/hand/jobs.txt"; }
+withParallel=$(command -v parallel >/dev/null && echo yes || echo no)
+
+sweepTimes=() xargsTimes=() parallelTimes=()
 clearHand; runXargs >/dev/null 2>&1 || true; clearHand; runSweep warm >/dev/null 2>&1 || true; rm -rf "$work/run-warm"
-for ((i = 0; i < pairs; i++)); do
+for ((i = 0; i < rounds; i++)); do
     # The removal of the sweep's folder is not timed: rm runs after the clock.
-    t0=$(date +%s.%N); runSweep "$i" >/dev/null 2>&1 || true; t1=$(date +%s.%N)
+    t0=$(date +%s.%N); status=0; runSweep "$i" >/dev/null 2>&1 || status=$?; t1=$(date +%s.%N)
+    [ "$status" -eq 0 ] || { echo "canal-sweep run did not end every variant normally (exit $status)" >&2; exit 1; }
     rm -rf "$work/run-$i"
     sweepTimes+=("$(calc "$t1 - $t0")")
     clearHand
     t0=$(date +%s.%N); runXargs >/dev/null 2>&1 || true; t1=$(date +%s.%N)
     xargsTimes+=("$(calc "$t1 - $t0")")
+    if [ "$withParallel" = yes ]; then
+        clearHand
+        t0=$(date +%s.%N); runParallel >/dev/null 2>&1 || true; t1=$(date +%s.%N)
+        parallelTimes+=("$(calc "$t1 - $t0")")
+    fi
 done
-# Every run of the last round by hand must have ended normally.
+# Every run of the last round by hand (xargs, or GNU parallel where it ran)
+# must have ended normally.
 if [ "$(cat "$work"/hand/*/console.txt | grep -c 'FIM NORMAL DO PROGRAMA')" -ne 2000 ]; then
     echo "the runs by hand did not all end normally" >&2; exit 1
 fi
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 ms=$(median "${sweepTimes[@]}") mx=$(median "${xargsTimes[@]}")
-printf 'mode %s, 2000 variants, %d jobs, %d pairs\n' "$mode" "$jobs" "$pairs"
+printf 'mode %s, 2000 variants, %d jobs, %d rounds\n' "$mode" "$jobs" "$rounds"
 printf 'canal-sweep run: %.3f s median, %.0f variants/s\n' "$ms" "$(calc "2000 / $ms")"
 printf 'xargs -P:        %.3f s median, %.0f variants/s\n' "$mx" "$(calc "2000 / $mx")"
 printf 'rate ratio (sweep / xargs): %.3f\n' "$(calc "$mx / $ms")"
+if [ "$withParallel" = yes ]; then
+    mp=$(median "${parallelTimes[@]}")
+    printf 'GNU parallel on jobs.txt: %.3f s median, %.0f variants/s\n' "$mp" "$(calc "2000 / $mp")"
+    printf 'rate ratio (sweep / GNU parallel): %.3f\n' "$(calc "$mp / $ms")"
+fi
