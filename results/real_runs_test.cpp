@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "results/program_fixture.hpp"
 #include "tests/util/process.hpp"
 
 namespace canal::results {
@@ -17,6 +18,7 @@ namespace {
 using canal::test::readFile;
 using canal::test::runExecutable;
 using canal::test::TempDir;
+using test::svgTexts;
 
 // Runs canal on `answers` (one a line, the results file's name last) in
 // `dir`; returns the results file.
@@ -35,17 +37,6 @@ std::string runCanal(const TempDir& dir, const std::vector<std::string>& answers
 std::vector<std::string> trapezoid(const std::string& DT, const std::string& FREQ, const std::string& name) {
     return {"3", "1.5", "0.001", "0.03", "1.5", "5000", "600", "23.838", "1800", "S",
             DT,  "7200", "1 51 101", FREQ, name};
-}
-
-// The texts of an SVG, one a line.
-std::string svgTexts(const std::string& svg) {
-    auto run = runExecutable({"/usr/bin/env", "python3", "-c",
-                              "import sys, xml.etree.ElementTree as ET\n"
-                              "for t in ET.parse(sys.argv[1]).getroot().iter('{http://www.w3.org/2000/svg}text'):\n"
-                              "    print(''.join(t.itertext()))\n",
-                              svg});
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    return run.out;
 }
 
 TEST(RealRuns, TheUnstableTrapezoidWarnsEverywhere) {
