@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <set>
+#include <utility>
 #include <toml++/toml.h>
 
 #include "sweep/case_values.hpp"
@@ -136,10 +138,11 @@ const KeyRule* findRule(std::string_view table, std::string_view key) {
     return nullptr;
 }
 
-bool sameValue(const KeyRule& rule, const SweptValue& a, const SweptValue& b) {
-    if (rule.kind != KeyKind::step) return a.number.value == b.number.value;
-    if (a.step.relative != b.step.relative) return false;
-    return a.step.relative ? a.step.divisor == b.step.divisor : a.step.seconds.value == b.step.seconds.value;
+// What makes two values of a swept key the same: the number, or for the step
+// whether it is relative and its divisor or seconds (all finite).
+std::pair<bool, double> valueKey(const KeyRule& rule, const SweptValue& v) {
+    if (rule.kind != KeyKind::step) return {false, v.number.value};
+    return {v.step.relative, v.step.relative ? v.step.divisor : v.step.seconds.value};
 }
 
 bool readSweep(Reader& r, const toml::table& sweep) {
@@ -166,17 +169,18 @@ bool readSweep(Reader& r, const toml::table& sweep) {
             return r.fail(where, "expected a list of values, such as " + std::string(name.str()) + " = [1, 2, 3]");
         SweptKey key;
         key.rule = rule;
+        key.values.reserve(list->size());
+        std::set<std::pair<bool, double>> seen;  // a list of a million values is checked in a moment
         for (const toml::node& item : *list) {
             SweptValue value;
             if (rule->kind == KeyKind::step ? !readStep(r, where, item, value.step)
                                             : !readNumber(r, where, *rule, item, value.number))
                 return false;
-            for (const SweptValue& seen : key.values)
-                if (sameValue(*rule, seen, value))
-                    return r.fail(where, "the value " +
-                                             (rule->kind == KeyKind::step ? value.step.text : value.number.text) +
-                                             " is listed twice");
-            key.values.push_back(value);
+            if (!seen.insert(valueKey(*rule, value)).second)
+                return r.fail(where, "the value " +
+                                         (rule->kind == KeyKind::step ? value.step.text : value.number.text) +
+                                         " is listed twice");
+            key.values.push_back(std::move(value));
         }
         keys.emplace_back(static_cast<long>(node.source().begin.line), std::move(key));
     }
