@@ -83,7 +83,7 @@ function(canal_program_for_tests var executable)
   set(${var} ${script} PARENT_SCOPE)
 endfunction()
 
-# canal_add_tests(<library>... [PREFIX <prefix>] [RUNS <executable>...])
+# canal_add_tests(<library>... [PREFIX <prefix>] [RUNS <executable>...] [TIMEOUT <seconds>])
 #
 # One test executable per *_test.cpp of the calling folder, named <prefix>
 # and the file name (the prefix keeps apart the tests of folders that have
@@ -92,12 +92,17 @@ endfunction()
 # RUNS are the ones the tests run: they are built before the tests, which
 # find each one's path as CANAL_<NAME>_EXE (canal: CANAL_EXE, canal-results:
 # CANAL_RESULTS_EXE), under emulation the script of canal_program_for_tests.
-# Does nothing when the tests are not built.
+# TIMEOUT bounds each test, however ctest is run (a test property outlasts
+# ctest's --timeout). Does nothing when the tests are not built.
 function(canal_add_tests)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX" "RUNS")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;TIMEOUT" "RUNS")
+  set(properties)
+  if(arg_TIMEOUT)
+    set(properties PROPERTIES TIMEOUT ${arg_TIMEOUT})
+  endif()
   set(definitions CANAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(CANAL_EMULATED)
     list(APPEND definitions CANAL_EMULATED)
@@ -118,7 +123,7 @@ function(canal_add_tests)
     if(arg_RUNS)
       add_dependencies(${name} ${arg_RUNS})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 ${properties})
   endforeach()
 endfunction()
 
