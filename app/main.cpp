@@ -45,7 +45,7 @@ bool writeStandardOutput(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // An extension of the original program: alone on the command line,
+    // Alone on the command line,
     // --help and --version answer on standard output before anything is
     // opened. Every other command line keeps its meaning: its arguments are
     // file names for a blank results-file name, "--help" among them.

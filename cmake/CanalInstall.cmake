@@ -1,6 +1,6 @@
 # What `cmake --install` and the Debian package install besides the programs
-# (each installed by its folder): the manual pages and, under
-# share/doc/canal, the examples, the copyright and the changelog.
+# and the HTML manual (each installed by its folder): the manual pages and,
+# under share/doc/canal, the examples, the copyright and the changelog.
 #
 # The manual pages and the changelog are compressed as Debian wants them,
 # with gzip -9n (no name and no time stamp: the same bytes on every build).
@@ -8,6 +8,9 @@
 set(canal_man_pages ${PROJECT_SOURCE_DIR}/man/canal.1)
 if(CANAL_BUILD_RESULTS)
   list(APPEND canal_man_pages ${PROJECT_SOURCE_DIR}/man/canal-results.1)
+endif()
+if(CANAL_BUILD_SWEEP)
+  list(APPEND canal_man_pages ${PROJECT_SOURCE_DIR}/man/canal-sweep.1)
 endif()
 
 find_program(CANAL_GZIP gzip)

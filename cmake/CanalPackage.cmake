@@ -19,12 +19,22 @@ dialogue at the console asks for the channel, a triangular flood hydrograph
 entering upstream, the grid and the time step; the program marches the
 de Saint-Venant equations with an explicit finite-difference scheme, checks
 every step for a positive depth and for the Courant condition, and writes a
-report of discharge, depth and velocity at three stations over time.
+report of discharge, depth and velocity at three stations over time.]=])
+if(CANAL_BUILD_RESULTS)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION [=[
+
 
 canal-results reads that report: a summary of the peaks and of how the run
 ended, the table as CSV, or a plot of the hydrographs (SVG, PNG or PDF).]=])
-if(NOT CANAL_BUILD_RESULTS)
-  string(REGEX REPLACE "\n\ncanal-results.*" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+endif()
+if(CANAL_BUILD_SWEEP)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION [=[
+
+
+canal-sweep runs canal from a case file (TOML) of named answers, and a
+study's many variants of it on every core or, planned as a list of jobs, with
+GNU parallel or a Slurm job array; it writes one table of the peaks,
+attenuations, flood volumes and endings of every variant.]=])
 endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -43,6 +53,10 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CanalCPackStrip.cmake)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(CANAL_BUILD_RESULTS)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS plplot-driver-cairo)
+endif()
+# canal-sweep's planned sweeps are run by GNU parallel, when one wants it.
+if(CANAL_BUILD_SWEEP)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS parallel)
 endif()
 
 # Checked when cpack runs, not when the project is configured: building needs

@@ -93,7 +93,7 @@ else()
   set(canal_test_drive "")
 endif()
 
-# canal_add_tests(<library>... [PREFIX <prefix>] [RUNS <executable>...]
+# canal_add_tests(<library>... [PREFIX <prefix>] [RUNS <executable>...] [TIMEOUT <seconds>]
 #                 [POSIX_ONLY <name>...])
 #
 # One test executable per *_test.cpp of the calling folder, named <prefix>
@@ -103,16 +103,21 @@ endif()
 # RUNS are the ones the tests run: they are built before the tests, which
 # find each one's path as CANAL_<NAME>_EXE (canal: CANAL_EXE, canal-results:
 # CANAL_RESULTS_EXE): under emulation the script of canal_program_for_tests,
-# for Windows the program itself on drive Z:. A *_posix_test.cpp, and the
-# tests named after POSIX_ONLY (file names without .cpp: they use signals,
-# pseudo-terminals, pipes or fork), are not built for Windows; a
-# *_windows_test.cpp is built for Windows only. Does nothing when the tests
-# are not built.
+# for Windows the program itself on drive Z:. TIMEOUT bounds each test,
+# however ctest is run (a test property outlasts ctest's --timeout). A
+# *_posix_test.cpp, and the tests named after POSIX_ONLY (file names without
+# .cpp: they use signals, pseudo-terminals, pipes or fork), are not built for
+# Windows; a *_windows_test.cpp is built for Windows only. Does nothing when
+# the tests are not built.
 function(canal_add_tests)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX" "RUNS;POSIX_ONLY")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;TIMEOUT" "RUNS;POSIX_ONLY")
+  set(properties)
+  if(arg_TIMEOUT)
+    set(properties PROPERTIES TIMEOUT ${arg_TIMEOUT})
+  endif()
   set(definitions CANAL_SOURCE_DIR="${canal_test_drive}${PROJECT_SOURCE_DIR}")
   if(CANAL_EMULATED)
     list(APPEND definitions CANAL_EMULATED)
@@ -143,7 +148,7 @@ function(canal_add_tests)
     if(arg_RUNS)
       add_dependencies(${name} ${arg_RUNS})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 ${properties})
   endforeach()
 endfunction()
 

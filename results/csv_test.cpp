@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "results/csv.hpp"
+#include "results/program_fixture.hpp"
 #include "results/report_fixture.hpp"
 #include "tests/util/process.hpp"
 
@@ -122,25 +123,6 @@ TEST(Csv, DamagedLineFailsNamingTheFile) {
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") +
                            ": line 26 is neither a table row nor part of an end message\r\n");
-}
-
-// Runs canal-results and returns its exit status and its largest resident
-// size in kilobytes.
-std::pair<int, long> runMeasured(const std::vector<std::string>& args) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
 }
 
 TEST(Csv, LargeReportConvertsInConstantMemory) {

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "results/plot.hpp"
+#include "results/program_fixture.hpp"
 #include "results/report_fixture.hpp"
 #include "tests/util/process.hpp"
 
@@ -132,17 +133,6 @@ TEST(Plot, ReportWithoutRowsOrUnwritableFigure) {
 }
 
 
-// The texts of an SVG, one a line.
-std::string textsOf(const std::string& svg) {
-    auto run = runExecutable({"/usr/bin/env", "python3", "-c",
-                              "import sys, xml.etree.ElementTree as ET\n"
-                              "for t in ET.parse(sys.argv[1]).getroot().iter('{http://www.w3.org/2000/svg}text'):\n"
-                              "    print(''.join(t.itertext()))\n",
-                              svg});
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    return run.out;
-}
-
 TEST(Plot, TheEndOfARunStoppedEarlyIsMarked) {
     TempDir dir;
     std::vector<std::string> rows = floodRows();
@@ -150,7 +140,7 @@ TEST(Plot, TheEndOfARunStoppedEarlyIsMarked) {
     writeFile(dir.file("r.txt"), reportText(rows, courantEnd));
     auto run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt"), "-o", dir.file("r.svg")});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    std::string texts = textsOf(dir.file("r.svg"));
+    std::string texts = svgTexts(dir.file("r.svg"));
     EXPECT_NE(texts.find("Run end:  Courant stop at T = 360.00 s (TMAX = 2400.000 s)\n"), std::string::npos) << texts;
     EXPECT_NE(texts.find("Courant stop at 6 min\n"), std::string::npos) << texts;
     EXPECT_NE(texts.find("Time T (min)\n"), std::string::npos) << texts;
@@ -165,7 +155,7 @@ TEST(Plot, TheEndOfARunStoppedEarlyIsMarked) {
         writeFile(dir.file("r.txt"), reportText(rows, end));
         run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt"), "-o", dir.file("r.svg")});
         ASSERT_EQ(run.exitStatus, 0) << run.err;
-        EXPECT_NE(textsOf(dir.file("r.svg")).find(std::string(words) + " at 6 min\n"), std::string::npos) << words;
+        EXPECT_NE(svgTexts(dir.file("r.svg")).find(std::string(words) + " at 6 min\n"), std::string::npos) << words;
     }
 }
 
@@ -178,7 +168,7 @@ TEST(Plot, OneTimeGivesASensibleAxisAndSaysSo) {
     writeFile(dir.file("r.txt"), reportText(rows, courantEnd, texts));
     auto run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt"), "-o", dir.file("r.svg")});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    std::string found = textsOf(dir.file("r.svg"));
+    std::string found = svgTexts(dir.file("r.svg"));
     EXPECT_NE(found.find("One time in the table (T = 0 s): a point for each station, no line\n"), std::string::npos)
         << found;
     EXPECT_NE(found.find("Run end:  Courant stop at T = 0.00 s (TMAX = 600.000 s); one time in the table\n"),
@@ -219,26 +209,6 @@ TEST(Plot, ReducedLineKeepsEveryPeakInFlatMemory) {
     auto at = std::find(y.begin(), y.end(), 99.0);
     ASSERT_NE(at, y.end());
     EXPECT_EQ(t[static_cast<std::size_t>(at - y.begin())], 654321 * 0.5);
-}
-
-// Runs canal-results and returns its exit status and its largest resident
-// size in kilobytes.
-std::pair<int, long> runMeasured(const std::vector<std::string>& args) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
 }
 
 TEST(Plot, MemoryStaysFlatWhateverTheLength) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "results/program_fixture.hpp"
 #include "tests/util/process.hpp"
 
 namespace canal::results {
@@ -17,6 +18,7 @@ namespace {
 using canal::test::readFile;
 using canal::test::runExecutable;
 using canal::test::TempDir;
+using test::svgTexts;
 
 // Runs canal on `answers` (one a line, the results file's name last) in
 // `dir`; returns the results file.
@@ -37,17 +39,6 @@ std::vector<std::string> trapezoid(const std::string& DT, const std::string& FRE
             DT,  "7200", "1 51 101", FREQ, name};
 }
 
-// The texts of an SVG, one a line.
-std::string svgTexts(const std::string& svg) {
-    auto run = runExecutable({"/usr/bin/env", "python3", "-c",
-                              "import sys, xml.etree.ElementTree as ET\n"
-                              "for t in ET.parse(sys.argv[1]).getroot().iter('{http://www.w3.org/2000/svg}text'):\n"
-                              "    print(''.join(t.itertext()))\n",
-                              svg});
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    return run.out;
-}
-
 TEST(RealRuns, TheUnstableTrapezoidWarnsEverywhere) {
     TempDir dir;
     const std::string report = runCanal(dir, trapezoid("2", "5", "unstable.txt"));
@@ -55,8 +46,12 @@ TEST(RealRuns, TheUnstableTrapezoidWarnsEverywhere) {
     auto summary = runExecutable({CANAL_RESULTS_EXE, "summary", report});
     EXPECT_EQ(summary.exitStatus, 3) << summary.err;
     EXPECT_EQ(summary.err, "");
-    std::string out = summary.out;
-    for (std::size_t at; (at = out.find("\r\n")) != std::string::npos;) out.replace(at, 2, " ");
+    std::string out;  // the lines joined by blanks
+    for (std::size_t i = 0; i < summary.out.size(); ++i) {
+        const bool lineEnd = summary.out[i] == '\r' && i + 1 < summary.out.size() && summary.out[i + 1] == '\n';
+        out += lineEnd ? ' ' : summary.out[i];
+        if (lineEnd) ++i;
+    }
     EXPECT_NE(out.find("WARNING: the results are numerically unstable: the discharge oscillates at station 2 "
                        "(node 51) and station 3 (node 101)"),
               std::string::npos)

@@ -412,7 +412,10 @@ constexpr DataField comparedData[] = {
     {"B", &ReportHeader::B, "m"},          {"Z", &ReportHeader::Z, ""},
     {"Jf", &ReportHeader::Jf, ""},         {"n", &ReportHeader::n, "m^-1/3 s"},
     {"hn", &ReportHeader::hn, "m"},        {"LT", &ReportHeader::LT, "m"},
-    {"QMAX", &ReportHeader::QMAX, "m3/s"}, {"t'", &ReportHeader::TASC, "s"},
+    // Another roughness, slope or section gives another base flow for the
+    // same hn: Q0 is compared like the data it follows from.
+    {"Q0", &ReportHeader::Qo, "m3/s"},     {"QMAX", &ReportHeader::QMAX, "m3/s"},
+    {"t'", &ReportHeader::TASC, "s"},
     {"t''", &ReportHeader::TDEP, "s"},     {"NDIV", &ReportHeader::reaches, ""},
     {"DT", &ReportHeader::DT, "s"},        {"TMAX", &ReportHeader::TMAX, "s"},
     {"FREQ", &ReportHeader::FREQ, ""},

@@ -116,6 +116,27 @@ TEST(Summary, TravelGoesAlongTheChannelAndSkipsARepeatedNode) {
     EXPECT_EQ(pairs, 1);
 }
 
+// The data in which reports of one channel differ, as the overlay's legend
+// and the table of several reports name them.
+TEST(Summary, ReportsNameEveryDatumInWhichTheyDiffer) {
+    HeaderTexts rougher;
+    rougher.n = fixedText(0.03, 6, 4);
+    rougher.Qo = fixedText(7.996, 8, 3);  // the same hn carries less in a rougher channel
+    TempDir dir;
+    writeFile(dir.file("a.txt"), reportText(floodRows(), normalEnd));
+    writeFile(dir.file("b.txt"), reportText(floodRows(), normalEnd, rougher));
+    ReportHeader a, b;
+    for (auto [name, header] : {std::pair{"a.txt", &a}, std::pair{"b.txt", &b}}) {
+        auto stream = std::make_unique<ReportStream>();
+        std::string error;
+        ASSERT_TRUE(openReport(dir.file(name).c_str(), *stream, *header, error)) << error;
+        closeReport(*stream);
+    }
+    EXPECT_EQ(differingData({&a, &b}),
+              (std::vector<std::string>{"n = 0.0250 m^-1/3 s, Q0 = 9.595 m3/s", "n = 0.0300 m^-1/3 s, Q0 = 7.996 m3/s"}));
+    EXPECT_EQ(differingData({&a, &a}), (std::vector<std::string>{"", ""}));
+}
+
 TEST(Summary, PeakStillRisingInTheLastRowIsABound) {
     std::vector<std::string> rows = floodRows();
     rows.resize(12);  // up to 440 s: past the peak of node 6, before that of node 11

@@ -1,4 +1,4 @@
-// canal --help and canal --version (an extension of the original program):
+// canal --help and canal --version:
 // alone on the command line they answer on standard output and open nothing;
 // any other command line keeps its meaning.
 

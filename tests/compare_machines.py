@@ -46,7 +46,12 @@ def answers(rng):
 
 def run(command, text):
     with tempfile.TemporaryDirectory() as folder:
-        done = subprocess.run(command, input=text.encode("ascii"), cwd=folder, capture_output=True, timeout=300)
+        # Every run is short, under the emulator too: one that takes longer
+        # than this has hung, and counts as a difference.
+        try:
+            done = subprocess.run(command, input=text.encode("ascii"), cwd=folder, capture_output=True, timeout=60)
+        except subprocess.TimeoutExpired:
+            return "timed out", b"", b"", None, None
 
         def content(name):
             path = os.path.join(folder, name)
@@ -67,7 +72,7 @@ def main():
         text = answers(rng)
         first, second = run(a, text), run(b, text)
         report = first[2].split(b"\r\n")
-        end = (first[0], report[1].decode("ascii", "replace") if len(report) > 1 else "")
+        end = (str(first[0]), report[1].decode("ascii", "replace") if len(report) > 1 else "")
         ends[end] = ends.get(end, 0) + 1
         if first != second:
             failed += 1
@@ -75,7 +80,7 @@ def main():
                      if x != y]
             print("differs in %s for answers %r" % (", ".join(parts), text))
     for (status, report), count in sorted(ends.items(), key=lambda item: -item[1]):
-        print("%5d ended with status %d %s" % (count, status, report))
+        print("%5d ended with status %s %s" % (count, status, report))
     print("%d passed, %d failed" % (runs - failed, failed))
     sys.exit(1 if failed else 0)
 

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,20 +120,30 @@ int runAndSignal(const std::string& answers, const std::string& cwd, int signal,
     return status;
 }
 
+#if defined(CANAL_EMULATED) || defined(__SANITIZE_ADDRESS__)
+constexpr int kSignalledRuns = 15;  // of each signal: a whole run takes up to a second there
+#else
+constexpr int kSignalledRuns = 50;
+#endif
+
 TEST(Interrupts, LeaveEveryResultsFileOnACompleteRecord) {
     TempDir dir;
     const std::string answers = dir.file("answers.txt");
     writeFile(answers, join(named(longRun, "r.txt")));
+    const auto began = std::chrono::steady_clock::now();
     auto whole = runExecutable({CANAL_EXE}, readFile(answers), dir.path());
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
     ASSERT_EQ(whole.exitStatus, 0);
     const std::string complete = readFile(dir.file("r.txt"));
     ASSERT_GT(complete.size(), 1000000u);
 
+    // The signals come at any time of a run as long as the whole one (about
+    // 50 ms here, more under an emulator, whose start takes longer too).
     std::mt19937 random(20261222);
-    std::uniform_int_distribution<int> delay(0, 50000);
+    std::uniform_int_distribution<long> delay(0, std::max<long>(took.count(), 50000));
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         int interruptedInTheMarch = 0;
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < kSignalledRuns; ++i) {
             TempDir run;
             const int status = runAndSignal(answers, run.path(), signal, std::chrono::microseconds(delay(random)));
             bool exists = false;
@@ -149,7 +161,7 @@ TEST(Interrupts, LeaveEveryResultsFileOnACompleteRecord) {
                 EXPECT_TRUE(file.ends_with("\r\n")) << "signal " << signal << " size " << file.size();
             }
         }
-        EXPECT_GT(interruptedInTheMarch, 10) << "signal " << signal << ": most signals came during the rows";
+        EXPECT_GT(interruptedInTheMarch, kSignalledRuns / 5) << "signal " << signal << ": most signals came during the rows";
     }
 }
 

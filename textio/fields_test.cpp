@@ -174,7 +174,8 @@ std::string referenceFixed(const Digits& source, int w, int d) {
     bool negative = source.negative;
     std::string text;
     if (k < -d) {
-        text = "." + std::string(static_cast<std::size_t>(d), '0');
+        text.assign(1, '.');
+        text.append(static_cast<std::size_t>(d), '0');
     } else {
         const int n = std::min(7, k + d);
         std::string kept = source.digits.substr(0, static_cast<std::size_t>(n));
@@ -186,7 +187,8 @@ std::string referenceFixed(const Digits& source, int w, int d) {
                     --i;
                 }
                 if (i < 0) {
-                    kept = "1" + std::string(static_cast<std::size_t>(n), '0');
+                    kept.assign(1, '1');
+                    kept.append(static_cast<std::size_t>(n), '0');
                     ++k;
                 } else {
                     ++kept[static_cast<std::size_t>(i)];

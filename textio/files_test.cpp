@@ -20,7 +20,9 @@ using test::runInChild;
 using test::TempDir;
 using test::writeFile;
 
-void say(const std::string& text) { write(STDOUT_FILENO, text.data(), text.size()); }
+void say(const std::string& text) {
+    if (write(STDOUT_FILENO, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(98);
+}
 
 struct CreateCase {
     std::string name;
@@ -59,7 +61,7 @@ TEST(CreateNew, ReturnsTheCodeOfEachRefusal) {
                 test::startAsTheProgram();
                 OutputChannel log, results;
                 openOrCreate(log, "DIALOG.DAT");
-                link("DIALOG.DAT", "LOGLINK");
+                if (link("DIALOG.DAT", "LOGLINK") != 0) say("no link ");
                 int before = lowestFreeDescriptor();
                 std::int32_t code = createNew(results, name);
                 if (code != 0 && (lowestFreeDescriptor() != before || results.isOpen)) say("left open ");
@@ -147,7 +149,9 @@ TEST(CreateNew, BlankNameAtTheEndOfInputReturnsMinusOne) {
             // A question left open on the console is ended before the prompt.
             emitRecord(consoleChannel(), " NOME?", true);
             emitRecord(log, " NOME?", true);
-            say(";" + std::to_string(createNew(results, " ")));
+            const std::int32_t code = createNew(results, " ");
+            say(";");
+            say(std::to_string(code));
             stopRun();
         },
         {}, dir.path());

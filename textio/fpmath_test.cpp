@@ -52,7 +52,7 @@ void expectReports(const std::vector<FailureCase>& cases) {
         auto result = runInChild([&] {
             test::startAsTheProgram();
             c.operation();
-            write(STDOUT_FILENO, "went on", 7);
+            if (write(STDOUT_FILENO, "went on", 7) != 7) _exit(98);
         });
         EXPECT_EQ(result.exitStatus, 1) << c.what;
         EXPECT_EQ(result.err, c.report) << c.what;
@@ -118,7 +118,7 @@ TEST(CheckedNumbers, GiveTheBareResultWhereNothingFails) {
         test::startAsTheProgram();
         std::string out = noFailures<Checked>() + "| " + noFailures<double>();
         checkFloatingPoint(out, [] { failSqrtDomain(); });
-        write(STDOUT_FILENO, out.data(), out.size());
+        if (write(STDOUT_FILENO, out.data(), out.size()) != static_cast<ssize_t>(out.size())) _exit(98);
     });
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitStatus, 0);

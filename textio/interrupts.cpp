@@ -29,7 +29,9 @@ void writeCompleteRecords() {
         if (done > file.fill) done = file.fill;
         if (end > done && writeFully(file.fd, file.block + done, end - done) == 0) at = file.blockStart + end;
         const std::int64_t complete = end > 0 ? file.blockStart + end : file.recordsEnd;
-        if (at > complete) platform::cutFile(file.fd, complete);
+        // A file that cannot be cut keeps its torn tail: nothing more can be
+        // done from the handler, and the run ends by the signal either way.
+        if (at > complete) (void)platform::cutFile(file.fd, complete);
     }
 }
 

@@ -76,7 +76,7 @@ TEST(InterruptMend, WritesTheRecordsHeldButNotAnOpenPromptRecord) {
             for (int i = 0; i < 100; ++i) emitRecord(results, " ROW " + std::to_string(i), false);
             emitRecord(results, " UNFINISHED", true);
             raise(SIGINT);
-            write(STDOUT_FILENO, "went on", 7);
+            if (write(STDOUT_FILENO, "went on", 7) != 7) _exit(98);
         },
         {}, dir.path());
     EXPECT_EQ(result.signal, SIGINT);
@@ -92,7 +92,7 @@ TEST(InterruptMend, ASignalInheritedAsIgnoredStaysIgnored) {
         signal(SIGINT, SIG_IGN);
         test::startAsTheProgram();
         raise(SIGINT);
-        write(STDOUT_FILENO, "alive", 5);
+        if (write(STDOUT_FILENO, "alive", 5) != 5) _exit(98);
     });
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.out, "alive");

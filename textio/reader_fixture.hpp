@@ -1,9 +1,11 @@
 #pragma once
-// The fixture of the reader tests: answers fed through a pipe, with the
-// floating-point failures trapping as the dialogue would see them.
+// The fixture of the reader tests: answers fed through a pipe. The dialogue's
+// arithmetic after a read is checked by the floating-point flags: a read must
+// leave none of invalid, divide-by-zero and overflow raised.
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <optional>
 #include <string>
 
@@ -13,15 +15,14 @@
 
 namespace canal {
 
-// The dialogue reads with invalid, divide-by-zero and overflow trapping: so do the tests.
 class ReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setInteractive(false);
-        test::trapFloatingPointFailures(true);
+        std::feclearexcept(FE_ALL_EXCEPT);
     }
     void TearDown() override {
-        test::trapFloatingPointFailures(false);
+        EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0) << "a read left a failure flag raised";
         input_.reset();
     }
 

@@ -59,7 +59,7 @@ bool isDocumented(ReadStatus status, bool real, bool interactive) {
 }
 
 TEST(ReaderFuzz, EveryReadReturnsADocumentedStatus) {
-    test::trapFloatingPointFailures(true);
+    std::feclearexcept(FE_ALL_EXCEPT);
     std::mt19937 random(20240611u);
     int reads = 0;
     for (int round = 0; round < 4000; ++round) {
@@ -124,7 +124,6 @@ TEST(ReaderFuzz, EveryReadReturnsADocumentedStatus) {
     EXPECT_GT(reads, 30000);
     EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
     setInteractive(false);
-    test::trapFloatingPointFailures(false);
 }
 
 }  // namespace

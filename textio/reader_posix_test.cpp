@@ -32,7 +32,8 @@ TEST_F(ReaderTest, UnreadableInputEndsTheRun) {
         {"readText", [] { char t[1]; readText(t); }},
         {"waitForEnter", [] { waitForEnter(); }},
     };
-    for (const auto& [name, read] : reads) {
+    for (const auto& [name, readOnce] : reads) {
+        const std::function<void()>& read = readOnce;  // a lambda cannot capture a structured binding
         auto result = test::runInChild([&] {
             int fds[2];
             if (pipe(fds) != 0) _exit(99);

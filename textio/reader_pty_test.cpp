@@ -23,17 +23,20 @@ namespace {
 
 constexpr const char* question = " QUESTION ? = ";
 
-// A child on a terminal in interactive mode, with the traps of the dialogue armed.
+// A child on a terminal in interactive mode. Its reads must leave none of the
+// floating-point failure flags raised (the dialogue's arithmetic is checked
+// by them): one that does ends the child with status 97.
 class Session {
 public:
     explicit Session(const std::function<void(int report)>& body) {
         if (pipe(report_) != 0) throw std::runtime_error("pipe");
         child_ = std::make_unique<test::PtyChild>([this, body] {
             close(report_[0]);
-            feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+            std::feclearexcept(FE_ALL_EXCEPT);
             setInteractive(true);
             attachConsoleInput(STDIN_FILENO);
             body(report_[1]);
+            if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0) _exit(97);
         });
         close(report_[1]);
     }

@@ -30,7 +30,10 @@ std::string visible(const std::string& bytes) {
         if (c == '\n') out += "\\n";
         else if (c == '\r') out += "\\r";
         else if (c == '\t') out += "\\t";
-        else if (c < 32) out += "^" + std::string(1, static_cast<char>(c + 64));
+        else if (c < 32) {
+            out += '^';
+            out += static_cast<char>(c + 64);
+        }
         else out += static_cast<char>(c);
     }
     return out;

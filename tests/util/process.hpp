@@ -81,11 +81,6 @@ private:
     std::intptr_t saved_ = -1;  // Windows: the standard input it stands in for
 };
 
-/// Floating-point failures trap from now on (invalid, divide by zero,
-/// overflow), so that a test sees any that code under test lets happen;
-/// `false` masks them again.
-void trapFloatingPointFailures(bool trap);
-
 /// A fresh temporary folder, removed with its content at the end of the scope.
 class TempDir {
 public:

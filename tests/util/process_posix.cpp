@@ -215,15 +215,6 @@ void InputPipe::closeWriteEnd() {
     write_ = -1;
 }
 
-void trapFloatingPointFailures(bool trap) {
-    std::feclearexcept(FE_ALL_EXCEPT);
-    if (trap) {
-        feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-    } else {
-        fedisableexcept(FE_ALL_EXCEPT);
-    }
-}
-
 TempDir::TempDir() {
     char templ[] = "/tmp/canal-test-XXXXXX";
     if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp");

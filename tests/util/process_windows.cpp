@@ -355,11 +355,6 @@ void InputPipe::closeWriteEnd() {
     write_ = -1;
 }
 
-void trapFloatingPointFailures(bool trap) {
-    _clearfp();
-    _controlfp(trap ? _EM_INEXACT | _EM_UNDERFLOW | _EM_DENORMAL : _MCW_EM, _MCW_EM);
-}
-
 TempDir::TempDir() {
     followTest();
     const int index = replay.foldersMade++;

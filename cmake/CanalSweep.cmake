@@ -1,0 +1,37 @@
+# Whether canal-sweep, the runner of studies, is built: it needs toml++ (the
+# case files) and CLI11 (its command line), canal does not. CANAL_SWEEP is
+# AUTO (the default: built when both are found), ON (built; either missing is
+# an error) or OFF. The decision is CANAL_BUILD_SWEEP; the libraries are
+# tomlplusplus::tomlplusplus and CLI11::CLI11.
+
+set(CANAL_SWEEP AUTO CACHE STRING
+    "Build canal-sweep (needs toml++ and CLI11): AUTO when both are found, ON always (both required), OFF never")
+set_property(CACHE CANAL_SWEEP PROPERTY STRINGS AUTO ON OFF)
+
+string(TOUPPER "${CANAL_SWEEP}" canal_sweep_wanted)
+set(CANAL_BUILD_SWEEP OFF)
+set(canal_get_sweep "install libtomlplusplus-dev and libcli11-dev (scripts/install-dependencies installs everything)")
+
+if(canal_sweep_wanted STREQUAL "AUTO" OR CANAL_SWEEP)
+  find_package(tomlplusplus QUIET)
+  find_package(CLI11 QUIET)
+  set(canal_sweep_missing)
+  if(NOT tomlplusplus_FOUND)
+    list(APPEND canal_sweep_missing toml++)
+  endif()
+  if(NOT CLI11_FOUND)
+    list(APPEND canal_sweep_missing CLI11)
+  endif()
+  list(JOIN canal_sweep_missing " and " canal_sweep_missing)
+  if(NOT canal_sweep_missing)
+    set(CANAL_BUILD_SWEEP ON)
+    message(STATUS "canal-sweep: built (toml++ ${tomlplusplus_VERSION}, CLI11 ${CLI11_VERSION})")
+  elseif(canal_sweep_wanted STREQUAL "AUTO")
+    message(STATUS "canal-sweep: not built, ${canal_sweep_missing} not found; to build it, ${canal_get_sweep} and configure again")
+  else()
+    message(FATAL_ERROR "CANAL_SWEEP is ON but ${canal_sweep_missing} not found: ${canal_get_sweep}, "
+                        "or configure with -DCANAL_SWEEP=AUTO (or OFF) to build without canal-sweep.")
+  endif()
+else()
+  message(STATUS "canal-sweep: not built (CANAL_SWEEP is OFF)")
+endif()

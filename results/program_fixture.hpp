@@ -1,0 +1,50 @@
+#pragma once
+// Test helpers that run canal-results and look at what it made.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/util/process.hpp"
+
+namespace canal::results::test {
+
+/// Runs a program with its output and errors thrown away; returns its exit
+/// status and its largest resident size in kilobytes.
+inline std::pair<int, long> runMeasured(const std::vector<std::string>& args) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+/// The texts of an SVG, one a line.
+inline std::string svgTexts(const std::string& svg) {
+    auto run = canal::test::runExecutable({"/usr/bin/env", "python3", "-c",
+                                           "import sys, xml.etree.ElementTree as ET\n"
+                                           "for t in ET.parse(sys.argv[1]).getroot().iter('{http://www.w3.org/2000/svg}text'):\n"
+                                           "    print(''.join(t.itertext()))\n",
+                                           svg});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    return run.out;
+}
+
+}  // namespace canal::results::test

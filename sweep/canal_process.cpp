@@ -1,0 +1,137 @@
+#include "sweep/canal_process.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace canal::sweep {
+namespace {
+
+bool isExecutableFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string absolute(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) return path;
+    return resolved;
+}
+
+}  // namespace
+
+bool findCanal(const std::string& given, std::string& path, std::string& error) {
+    if (!given.empty()) {
+        struct stat st;
+        if (::stat(given.c_str(), &st) != 0) {
+            error = "--canal " + given + ": " + std::strerror(errno);
+            return false;
+        }
+        if (!isExecutableFile(given)) {
+            error = "--canal " + given + ": not an executable file";
+            return false;
+        }
+        path = absolute(given);
+        return true;
+    }
+    char self[PATH_MAX];
+    ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string beside;
+    if (length > 0) {
+        std::string me(self, static_cast<std::size_t>(length));
+        beside.assign(me, 0, me.rfind('/') + 1);
+        beside.append("canal");
+        if (isExecutableFile(beside)) {
+            path = beside;
+            return true;
+        }
+    }
+    const char* searchPath = std::getenv("PATH");
+    std::string dirs = searchPath != nullptr ? searchPath : "";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (dir.empty()) dir = ".";
+        if (isExecutableFile(dir + "/canal")) {
+            path = absolute(dir + "/canal");
+            return true;
+        }
+        start = end + 1;
+    }
+    error = "canal not found, neither beside canal-sweep (" + beside + ") nor on the PATH: name it with --canal";
+    return false;
+}
+
+bool startCanal(const std::string& canal, const std::string& folder, const ChildStreams& streams, Child& child,
+                std::string& error) {
+    child = Child{};
+    int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1};
+    auto closePipes = [&] {
+        for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1]})
+            if (fd >= 0) ::close(fd);
+    };
+    if ((streams.in < 0 && ::pipe2(inPipe, O_CLOEXEC) != 0) || (streams.out < 0 && ::pipe2(outPipe, O_CLOEXEC) != 0)) {
+        error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        closePipes();
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, streams.in >= 0 ? streams.in : inPipe[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, streams.out >= 0 ? streams.out : outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, streams.err, STDERR_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+
+    // canal gets the signals as a shell would give them: none blocked, none
+    // ignored (this program ignores SIGPIPE and holds back SIGINT).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int s : {SIGINT, SIGTERM, SIGPIPE, SIGHUP, SIGQUIT}) sigaddset(&defaults, s);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    char* argv[] = {const_cast<char*>("canal"), nullptr};
+    pid_t pid = -1;
+    int failed = posix_spawn(&pid, canal.c_str(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) {
+        error = canal + ": cannot start it in " + folder + ": " + std::strerror(failed);
+        closePipes();
+        return false;
+    }
+    if (inPipe[0] >= 0) ::close(inPipe[0]);
+    if (outPipe[1] >= 0) ::close(outPipe[1]);
+    child.pid = pid;
+    child.in = inPipe[1];
+    child.out = outPipe[0];
+    return true;
+}
+
+int reapCanal(Child& child, int& signal) {
+    int status = 0;
+    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    for (int* fd : {&child.in, &child.out}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+    signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return WIFSIGNALED(status) ? 128 + signal : WEXITSTATUS(status);
+}
+
+}  // namespace canal::sweep

@@ -1,0 +1,165 @@
+#include "sweep/command_line.hpp"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <sched.h>
+#include <string>
+#include <unistd.h>
+
+#include "sweep/canal_process.hpp"
+#include "sweep/case_file.hpp"
+#include "sweep/messages.hpp"
+#include "sweep/plan.hpp"
+#include "sweep/run_files.hpp"
+#include "sweep/runner.hpp"
+#include "sweep/validate.hpp"
+#include "sweep/variants.hpp"
+
+#ifndef CANAL_VERSION
+#define CANAL_VERSION "unknown"
+#endif
+
+namespace canal::sweep {
+namespace {
+
+unsigned coreCount() {
+    cpu_set_t cpus;
+    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&cpus));
+    long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
+// A case file read, its variants listed and every one checked.
+bool loadCase(const std::string& path, CaseFile& file, std::vector<Variant>& variants) {
+    std::string error;
+    std::size_t count = 0;
+    if (!readCaseFile(path, file, error) || !countVariants(file, count, error)) {
+        reportError(error);
+        return false;
+    }
+    variants = listVariants(file);
+    if (!validateVariants(file, variants, error)) {
+        reportError(error);
+        return false;
+    }
+    return true;
+}
+
+int printAnswers(const CaseFile& file, const std::vector<Variant>& variants, const std::string& name,
+                 const std::string& canalGiven) {
+    const Variant* variant = &variants.front();
+    if (!file.sweep.empty()) {
+        if (name.empty()) {
+            reportError(file.path + ": the sweep has " + std::to_string(variants.size()) +
+                        " variants: name one with --variant (the first is " + variants.front().name + ")");
+            return exitUsage;
+        }
+        variant = nullptr;
+        for (const Variant& v : variants)
+            if (v.name == name) variant = &v;
+        if (variant == nullptr) {
+            reportError(file.path + ": no variant is named " + name + " (the first is " + variants.front().name + ")");
+            return exitUsage;
+        }
+    }
+    const Case c = variantCase(file, *variant);
+    std::string canal, error, answers;
+    std::string scratch;
+    if (c.step.relative) {
+        // The step is a share of the DTMAX canal shows: canal tells it.
+        if (!findCanal(canalGiven, canal, error)) {
+            reportError(error);
+            return exitFailure;
+        }
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/canal-sweep.XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            reportError(systemError(pattern));
+            return exitFailure;
+        }
+        scratch = pattern;
+    }
+    bool resolved = resolveAnswers(canal, scratch, c, answers, error);
+    if (!scratch.empty()) ::rmdir(scratch.c_str());
+    if (!resolved) {
+        reportError(file.path + ": time.step: " + error);
+        return exitFailure;
+    }
+    if (!writeAll(STDOUT_FILENO, answers)) {
+        reportError(systemError("standard output"));
+        return exitFailure;
+    }
+    return exitSuccess;
+}
+
+}  // namespace
+
+int runCommandLine(int argc, char** argv) {
+    CLI::App app{"Runs canal on the answers of a case file, once or for every variant of its [sweep]."};
+    app.name("canal-sweep");
+    app.set_version_flag("--version", "canal-sweep " CANAL_VERSION);
+    app.require_subcommand(1);
+    app.footer(
+        "Exit status: 0 every variant ended normally, 3 some did not, 1 the sweep could not run or was "
+        "interrupted, 2 a command line, case file or output folder refused.");
+
+    std::string casePath, variantName, canalGiven, dir;
+    unsigned jobs = coreCount();
+    bool resume = false;
+
+    CLI::App* answers = app.add_subcommand("answers", "Print the answers a case gives canal, one per line");
+    answers->add_option("CASE", casePath, "the case file")->required();
+    answers->add_option("--variant", variantName, "the variant of a sweep, by its folder name");
+    answers->add_option("--canal", canalGiven, "the canal program (default: beside canal-sweep, else on the PATH)");
+
+    CLI::App* run = app.add_subcommand("run", "Run every variant, N at a time, and write DIR/summary.csv");
+    run->add_option("CASE", casePath, "the case file")->required();
+    run->add_option("-j,--jobs", jobs, "runs at a time (default: the number of cores)")->check(CLI::Range(1u, 4096u));
+    run->add_option("-o,--output", dir, "the sweep's folder (default: the case file's name with -sweep)");
+    run->add_flag("--resume", resume, "go on with the sweep in a folder that holds one: run what is not finished");
+    run->add_option("--canal", canalGiven, "the canal program (default: beside canal-sweep, else on the PATH)");
+
+    CLI::App* plan = app.add_subcommand("plan", "Write the variant folders, DIR/jobs.txt and a Slurm script");
+    plan->add_option("CASE", casePath, "the case file")->required();
+    plan->add_option("-o,--output", dir, "the sweep's folder")->required();
+    plan->add_option("--canal", canalGiven, "the canal program the jobs run");
+
+    CLI::App* collect = app.add_subcommand("collect", "Write DIR/summary.csv from the folders of a planned sweep");
+    collect->add_option("DIR", dir, "the sweep's folder")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        reportError(std::string(e.what()) + " (canal-sweep --help tells the commands)");
+        return exitUsage;
+    }
+
+    if (collect->parsed()) return collectSweep(dir);
+
+    CaseFile file;
+    std::vector<Variant> variants;
+    if (!loadCase(casePath, file, variants)) return exitUsage;
+    if (answers->parsed()) return printAnswers(file, variants, variantName, canalGiven);
+
+    std::string canal, error;
+    if (!findCanal(canalGiven, canal, error)) {
+        reportError(error);
+        return exitFailure;
+    }
+    if (plan->parsed()) return planSweep(file, variants, canal, dir);
+    RunSetup setup;
+    setup.canal = canal;
+    setup.dir = dir.empty() ? file.stem + "-sweep" : dir;
+    setup.jobs = jobs;
+    setup.resume = resume;
+    return runSweep(file, variants, setup);
+}
+
+}  // namespace canal::sweep

@@ -1,0 +1,3 @@
+#include "sweep/command_line.hpp"
+
+int main(int argc, char** argv) { return canal::sweep::runCommandLine(argc, argv); }

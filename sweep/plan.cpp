@@ -1,0 +1,234 @@
+#include "sweep/plan.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "sweep/answers.hpp"
+#include "sweep/canal_process.hpp"
+#include "sweep/messages.hpp"
+#include "sweep/outcome.hpp"
+#include "sweep/run_files.hpp"
+#include "sweep/summary_table.hpp"
+#include "sweep/sweep_folder.hpp"
+#include "sweep/time_step.hpp"
+#include "sweep/validate.hpp"
+
+namespace canal::sweep {
+namespace {
+
+// Slurm refuses arrays above its MaxArraySize (1001 unless a site raises
+// it); a run of canal takes milliseconds, so each task takes a share of the
+// lines of jobs.txt.
+constexpr std::size_t mostSlurmTasks = 1000;
+
+// Runs canal on the answers up to the space step; it shows DTMAX, finds no
+// answer to the step question and ends.
+bool probeShownDTMAX(const std::string& canal, const std::string& scratch, const std::string& head, double& shown,
+                     std::string& error) {
+    int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (devNull < 0) {
+        error = systemError("/dev/null");
+        return false;
+    }
+    ChildStreams streams;
+    streams.err = devNull;
+    Child child;
+    bool started = startCanal(canal, scratch, streams, child, error);
+    ::close(devNull);
+    if (!started) return false;
+    ::signal(SIGPIPE, SIG_IGN);
+    writeAll(child.in, head);
+    ::close(child.in);
+    child.in = -1;
+    std::string output;
+    char block[8192];
+    for (;;) {
+        ssize_t got = ::read(child.out, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        output.append(block, static_cast<std::size_t>(got));
+    }
+    int signal = 0;
+    reapCanal(child, signal);
+    ::unlink((scratch + "/" + std::string(dialogueLogName)).c_str());
+    if (findShownDTMAX(output, shown) != ShownDTMAX::number) {
+        error = "canal showed no readable DTMAX for these answers";
+        return false;
+    }
+    return true;
+}
+
+std::string jobLine(const std::string& canal, const std::string& folder, const std::string& results) {
+    return "cd " + shellQuoted(folder) + " && rm -f -- " + shellQuoted(results) + " " + std::string(dialogueLogName) +
+           " " + std::string(consoleName) + " " + std::string(errorsName) + " " + std::string(statusName) + " && { " +
+           shellQuoted(canal) + " < " + std::string(answersName) + " > " + std::string(consoleName) + " 2> " +
+           std::string(errorsName) + "; echo $? > " + std::string(statusName) + ".part; } && mv " +
+           std::string(statusName) + ".part " + std::string(statusName) + "\n";
+}
+
+std::string slurmScript(const std::string& dir, std::size_t variants) {
+    const std::size_t tasks = variants < mostSlurmTasks ? variants : mostSlurmTasks;
+    const std::string jobs = shellQuoted(dir + "/" + std::string(jobsName));
+    return "#!/bin/sh\n"
+           "# The sweep in " + dir + " as a Slurm job array: task i runs the lines\n"
+           "# of jobs.txt whose number, less one, leaves i divided by the number of tasks.\n"
+           "# Submit with 'sbatch slurm.sh', then 'canal-sweep collect' on the folder.\n"
+           "#SBATCH --job-name=canal-sweep\n"
+           "#SBATCH --array=0-" + std::to_string(tasks - 1) + "\n"
+           "#SBATCH --ntasks=1\n"
+           "#SBATCH --output=/dev/null\n"
+           "awk -v task=\"$SLURM_ARRAY_TASK_ID\" -v tasks=" + std::to_string(tasks) +
+           " '(NR - 1) % tasks == task' " + jobs + " | sh\n";
+}
+
+std::string absoluteFolder(const std::string& dir) {
+    if (!dir.empty() && dir[0] == '/') return dir;
+    char* here = ::getcwd(nullptr, 0);
+    std::string path = here != nullptr ? std::string(here) + "/" + dir : dir;
+    std::free(here);
+    return path;
+}
+
+}  // namespace
+
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+bool resolveAnswers(const std::string& canal, const std::string& scratch, const Case& c, std::string& answers,
+                    std::string& error) {
+    const AnswerParts parts = answerParts(c);
+    if (!c.step.relative) {
+        answers = joinAnswers(parts, c.step.text);
+        return true;
+    }
+    double shown = 0.0, seconds = 0.0;
+    std::string step;
+    if (!probeShownDTMAX(canal, scratch, parts.head, shown, error)) return false;
+    if (!relativeStepAnswer(shown, c.step.divisor, step, seconds, error)) return false;
+    answers = joinAnswers(parts, step);
+    return true;
+}
+
+int planSweep(const CaseFile& file, const std::vector<Variant>& variants, const std::string& canal,
+              const std::string& given) {
+    const std::string dir = absoluteFolder(given);
+    std::string error;
+    switch (prepareSweepFolder(dir, file, variants, false, error)) {
+        case FolderCheck::ready: break;
+        case FolderCheck::notEmpty:
+        case FolderCheck::otherSweep: reportError(error); return exitUsage;
+        case FolderCheck::failed: reportError(error); return exitFailure;
+    }
+    const std::string scratch = dir + "/.probe";
+    bool probing = false;
+    // DTMAX depends on the channel and the grid only: one probe for each.
+    std::map<std::string, std::string> stepAnswers;
+    std::string jobs;
+    for (const Variant& v : variants) {
+        const std::string folder = dir + "/" + v.name;
+        const Case c = variantCase(file, v);
+        if (!prepareVariantFolder(folder, c.results, error)) {
+            reportError(error);
+            return exitFailure;
+        }
+        const AnswerParts parts = answerParts(c);
+        std::string step = c.step.text;
+        if (c.step.relative) {
+            const std::string key = parts.head + "|" + c.step.text;
+            auto found = stepAnswers.find(key);
+            if (found == stepAnswers.end()) {
+                if (!probing && ::mkdir(scratch.c_str(), 0755) != 0 && errno != EEXIST) {
+                    reportError(systemError(scratch));
+                    return exitFailure;
+                }
+                probing = true;
+                double shown = 0.0, seconds = 0.0;
+                if (!probeShownDTMAX(canal, scratch, parts.head, shown, error) ||
+                    !relativeStepAnswer(shown, c.step.divisor, step, seconds, error)) {
+                    reportError(file.path + ": time.step: " + error + " (variant " + v.name + ")");
+                    return exitFailure;
+                }
+                found = stepAnswers.emplace(key, step).first;
+            }
+            step = found->second;
+        }
+        if (!writeFileAside(folder + "/" + std::string(answersName), joinAnswers(parts, step), error)) {
+            reportError(error);
+            return exitFailure;
+        }
+        jobs += jobLine(canal, folder, c.results);
+    }
+    if (probing) ::rmdir(scratch.c_str());
+    if (!writeFileAside(dir + "/" + std::string(jobsName), jobs, error) ||
+        !writeFileAside(dir + "/" + std::string(slurmName), slurmScript(dir, variants.size()), error)) {
+        reportError(error);
+        return exitFailure;
+    }
+    reportNote(std::to_string(variants.size()) + (variants.size() == 1 ? " variant" : " variants") + " planned in " +
+               dir + ": run the lines of " + std::string(jobsName) + ", then 'canal-sweep collect " + given + "'");
+    return exitSuccess;
+}
+
+int collectSweep(const std::string& dir) {
+    CaseFile file;
+    std::string error;
+    if (!readCaseFile(dir + "/" + std::string(caseCopyName), file, error)) {
+        reportError(error);
+        return exitUsage;
+    }
+    std::size_t count = 0;
+    if (!countVariants(file, count, error)) {
+        reportError(error);
+        return exitUsage;
+    }
+    std::vector<Variant> variants = listVariants(file);
+    std::string held;
+    if (!readWholeFile(dir + "/" + std::string(variantsName), held, error)) {
+        reportError(error);
+        return exitUsage;
+    }
+    if (file.sweep.empty()) {
+        // The one variant is named after the case file it was planned from.
+        std::size_t begin = held.find('\n') + 1, end = held.find('\n', begin);
+        if (begin > 0 && end != std::string::npos) variants[0].name = held.substr(begin, end - begin);
+    }
+    if (held != variantsTable(file, variants)) {
+        reportError(dir + ": " + std::string(variantsName) + " does not list the variants of " +
+                    std::string(caseCopyName));
+        return exitUsage;
+    }
+    std::vector<std::string> lines(variants.size());
+    std::size_t notNormal = 0, notRun = 0;
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+        const VariantOutcome outcome = readOutcome(dir + "/" + variants[v].name, file.base.results);
+        lines[v] = summaryLines(file, variants[v], outcome);
+        notNormal += !outcome.normal;
+        notRun += !outcome.finished;
+    }
+    if (!writeSummary(dir, file, variants, lines, error)) {
+        reportError(error);
+        return exitFailure;
+    }
+    std::string note = std::to_string(variants.size()) + (variants.size() == 1 ? " variant: " : " variants: ") +
+                       std::to_string(variants.size() - notNormal) + " ended normally, " +
+                       std::to_string(notNormal - notRun) + " did not";
+    if (notRun > 0) note += ", " + std::to_string(notRun) + " not run";
+    reportNote(note + "; the table is " + dir + "/" + std::string(summaryName));
+    return notNormal == 0 ? exitSuccess : exitSomeFailed;
+}
+
+}  // namespace canal::sweep

@@ -1,0 +1,32 @@
+#pragma once
+// `canal-sweep plan`, `collect` and `answers`: the variants written out with
+// complete answers for any engine to run, and the table built afterwards.
+
+#include <string>
+#include <vector>
+
+#include "sweep/case_file.hpp"
+#include "sweep/variants.hpp"
+
+namespace canal::sweep {
+
+/// The whole answer stream of a case. A step relative to DTMAX is resolved
+/// by a canal run in `scratch` that ends at the step question, having shown
+/// DTMAX. Returns false with the reason in `error`.
+bool resolveAnswers(const std::string& canal, const std::string& scratch, const Case& c, std::string& answers,
+                    std::string& error);
+
+/// Writes the variant folders with their answers.txt, DIR/jobs.txt (one
+/// shell command per variant) and DIR/slurm.sh. Returns the exit status.
+int planSweep(const CaseFile& file, const std::vector<Variant>& variants, const std::string& canal,
+              const std::string& dir);
+
+/// Builds DIR/summary.csv from the variant folders of a planned sweep.
+/// Returns 0 when every variant ended normally, 3 when some did not or did
+/// not run, 1 or 2 when the table cannot be made.
+int collectSweep(const std::string& dir);
+
+/// A text quoted for a POSIX shell: between single quotes, each single quote as '\''.
+std::string shellQuoted(const std::string& text);
+
+}  // namespace canal::sweep

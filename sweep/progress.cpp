@@ -1,0 +1,51 @@
+#include "sweep/progress.hpp"
+
+#include <unistd.h>
+
+#include "sweep/run_files.hpp"
+
+namespace canal::sweep {
+namespace {
+
+constexpr std::size_t barWidth = 40;
+constexpr auto redrawEvery = std::chrono::milliseconds(100);  // a thousand variants a second need no more
+
+}  // namespace
+
+Progress::Progress(std::size_t total, std::size_t done)
+    : terminal_(::isatty(STDERR_FILENO) == 1), total_(total), done_(done) {
+    if (terminal_) draw(true);
+}
+
+void Progress::finished(const std::string& name, const std::string& ending, bool normal) {
+    ++done_;
+    notNormal_ += !normal;
+    if (terminal_) {
+        draw(done_ == total_);
+        return;
+    }
+    // Progress lines are best effort: a closed standard error stops nothing.
+    writeAll(STDERR_FILENO, std::to_string(done_) + "/" + std::to_string(total_) + " " + name + ": " + ending + "\n");
+}
+
+void Progress::draw(bool force) {
+    auto now = std::chrono::steady_clock::now();
+    if (!force && drawn_ && now - lastDraw_ < redrawEvery) return;
+    lastDraw_ = now;
+    drawn_ = true;
+    std::size_t filled = total_ == 0 ? barWidth : done_ * barWidth / total_;
+    std::string line = "\r[" + std::string(filled, '#') + std::string(barWidth - filled, '.') + "] " +
+                       std::to_string(done_) + "/" + std::to_string(total_) + " variants";
+    if (notNormal_ > 0) line += ", " + std::to_string(notNormal_) + " not normal";
+    line += "\x1b[K";  // clears what a longer line left
+    writeAll(STDERR_FILENO, line);
+}
+
+void Progress::close() {
+    if (terminal_ && drawn_) {
+        draw(true);
+        writeAll(STDERR_FILENO, "\n");
+    }
+}
+
+}  // namespace canal::sweep

@@ -1,0 +1,366 @@
+// Sweeps run for real with the built canal: the variant folders, the table,
+// failures as lines, the folder rules, interruption and resumption, and the
+// same table through plan, GNU parallel and collect.
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "sweep/test_support.hpp"
+
+namespace canal::sweep {
+namespace {
+
+namespace fs = std::filesystem;
+using canal::test::readFile;
+using canal::test::runExecutable;
+using canal::test::TempDir;
+using canal::test::writeFile;
+using test::linesOf;
+using test::sweep;
+using test::trapezoidCase;
+
+// The columns of a CSV line (no quoted cells in these tables).
+std::vector<std::string> cellsOf(const std::string& line) {
+    std::vector<std::string> cells;
+    std::size_t begin = 0;
+    for (;;) {
+        std::size_t end = line.find(',', begin);
+        cells.push_back(line.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        if (end == std::string::npos) return cells;
+        begin = end + 1;
+    }
+}
+
+std::size_t column(const std::string& header, const std::string& name) {
+    auto cells = cellsOf(header);
+    return static_cast<std::size_t>(std::find(cells.begin(), cells.end(), name) - cells.begin());
+}
+
+// A small, fast channel (100 m in 4 reaches, 60 s) for sweeps of many variants.
+std::string smallCase(const std::string& sweepTable) {
+    return "[channel]\nB = 2\nZ = 1\nJf = 0.001\nn = 0.02\nhn = 1\nLT = 100\n"
+           "[inflow]\nrise = 20\npeak = 6\nfall = 40\n[grid]\nreaches = 4\n"
+           "[time]\nstep = 1\nduration = 60\n"
+           "[output]\nstations = [1, 3, 5]\nevery = 1\nresults = \"r.txt\"\n" + sweepTable;
+}
+
+std::string peakList(int count) {
+    std::string list = "[sweep]\npeak = [";
+    for (int i = 0; i < count; ++i) {
+        char value[16];
+        std::snprintf(value, sizeof value, "%s%.2f", i ? ", " : "", 4 + i * 0.01);
+        list += value;
+    }
+    return list + "]\n";
+}
+
+// Each variant's folder holds answers.txt, with the step canal was given in
+// seconds, and canal run on it again in a fresh folder writes the same
+// results, console and dialogue log, byte for byte. The table has a line per
+// variant and station, in the order of the sweep.
+TEST(SweepRun, VariantFoldersReplayAndTheTableHasAllStations) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"),
+              trapezoidCase("step = \"DTMAX/8\"\nduration = 3600\n", "[sweep]\nn = [0.02, 0.025, 0.03]\n"));
+    auto result = sweep({"run", dir.file("case.toml"), "-o", dir.file("out"), "-j", "3"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+
+    const auto lines = linesOf(readFile(dir.file("out/summary.csv")));
+    ASSERT_EQ(lines.size(), 1u + 3 * 3);
+    const std::string& header = lines[0];
+    EXPECT_EQ(header.rfind("variant,n,exit_status,ending,DT_s,station,node,", 0), 0u) << header;
+    const char* names[] = {"n-0.02", "n-0.025", "n-0.03"};
+    for (std::size_t v = 0; v < 3; ++v) {
+        const std::string folder = dir.file("out/") + names[v];
+        const std::string answers = readFile(folder + "/answers.txt");
+        const auto answerLines = linesOf(answers);
+        ASSERT_EQ(answerLines.size(), 17u) << answers;
+        EXPECT_NE(answerLines[11], "DTMAX/8");
+        EXPECT_EQ(answerLines[11].find_first_not_of("0123456789."), std::string::npos) << answerLines[11];
+
+        TempDir replay;
+        auto again = runExecutable({CANAL_EXE}, answers, replay.path());
+        EXPECT_EQ(again.exitStatus, 0);
+        EXPECT_EQ(readFile(replay.file("results.txt")), readFile(folder + "/results.txt"));
+        EXPECT_EQ(again.out, readFile(folder + "/console.txt"));
+        EXPECT_EQ(readFile(replay.file("DIALOG.DAT")), readFile(folder + "/DIALOG.DAT"));
+
+        for (std::size_t k = 0; k < 3; ++k) {
+            auto cells = cellsOf(lines[1 + 3 * v + k]);
+            EXPECT_EQ(cells[0], names[v]);
+            EXPECT_EQ(cells[column(header, "ending")], "normal end");
+            EXPECT_EQ(cells[column(header, "station")], std::to_string(k + 1));
+            EXPECT_EQ(cells[column(header, "stability")], "stable");
+        }
+        // The attenuation to the next station is that of the two peaks shown.
+        auto up = cellsOf(lines[1 + 3 * v]), down = cellsOf(lines[2 + 3 * v]);
+        const double qUp = std::stod(up[column(header, "peak_Q_m3s")]);
+        const double qDown = std::stod(down[column(header, "peak_Q_m3s")]);
+        EXPECT_NEAR(std::stod(up[column(header, "attenuation_pct")]), (qUp - qDown) / qUp * 100, 0.01);
+        EXPECT_GT(qUp, qDown);
+    }
+}
+
+// A Courant stop is a line of the table with its ending and canal's exit
+// status, and the sweep says so with exit status 3.
+TEST(SweepRun, FailedVariantsAreLinesOfTheTable) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), smallCase("[sweep]\nstep = [1, 5]\n"));
+    auto result = sweep({"run", dir.file("case.toml"), "-o", dir.file("out")});
+    EXPECT_EQ(result.exitStatus, 3) << result.err;
+    const auto lines = linesOf(readFile(dir.file("out/summary.csv")));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[1].rfind("step-1,1,0,normal end,", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[4].rfind("step-5,5,2,Courant stop,", 0), 0u) << lines[4];
+}
+
+// An output folder that holds anything is refused, unless --resume, which
+// runs only the variants without a finished result and then writes the
+// whole table; --resume on another sweep's folder is refused.
+TEST(SweepRun, FolderRulesAndResume) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), smallCase("[sweep]\npeak = [4, 5, 6, 7]\n"));
+    ASSERT_EQ(sweep({"run", dir.file("case.toml"), "-o", dir.file("out")}).exitStatus, 0);
+    const std::string table = readFile(dir.file("out/summary.csv"));
+
+    auto again = sweep({"run", dir.file("case.toml"), "-o", dir.file("out")});
+    EXPECT_EQ(again.exitStatus, 2);
+    EXPECT_EQ(again.err, "canal-sweep: " + dir.file("out") +
+                             ": the folder is not empty (give --resume to finish the sweep it holds)\n");
+
+    // peak-6 never finished: its status is gone, what it wrote stays.
+    fs::remove(dir.file("out/peak-6/status.txt"));
+    fs::remove(dir.file("out/summary.csv"));
+    auto resumed = sweep({"run", dir.file("case.toml"), "-o", dir.file("out"), "--resume"});
+    EXPECT_EQ(resumed.exitStatus, 0) << resumed.err;
+    EXPECT_EQ(linesOf(resumed.err).front(), "4/4 peak-6: normal end");
+    EXPECT_EQ(readFile(dir.file("out/summary.csv")), table);
+
+    writeFile(dir.file("other.toml"), smallCase("[sweep]\npeak = [4, 5]\n"));
+    auto other = sweep({"run", dir.file("other.toml"), "-o", dir.file("out"), "--resume"});
+    EXPECT_EQ(other.exitStatus, 2);
+    EXPECT_NE(other.err.find("no sweep of these variants"), std::string::npos) << other.err;
+}
+
+TEST(SweepRun, MissingOrUnusableCanal) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), smallCase(""));
+    writeFile(dir.file("canal"), "not a program");
+    for (const std::string& canal : {dir.file("none"), dir.file("canal"), dir.path()}) {
+        auto result = runExecutable({CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o", dir.file("out"), "--canal", canal});
+        EXPECT_EQ(result.exitStatus, 1) << canal;
+        EXPECT_EQ(result.err.rfind("canal-sweep: --canal " + canal + ": ", 0), 0u) << result.err;
+        EXPECT_FALSE(fs::exists(dir.file("out")));
+    }
+}
+
+// Ctrl+C (SIGINT) stops the children and keeps the finished variants; no
+// table is written; --resume runs the rest, and the table is the one an
+// uninterrupted sweep gives.
+TEST(SweepRun, InterruptKeepsFinishedVariantsAndResumeCompletes) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), smallCase(peakList(400)));
+    int errPipe[2];
+    ASSERT_EQ(pipe(errPipe), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(errPipe[1], STDERR_FILENO);
+        close(errPipe[0]);
+        execl(CANAL_SWEEP_EXE, CANAL_SWEEP_EXE, "run", dir.file("case.toml").c_str(), "-o", dir.file("out").c_str(),
+              "-j", "2", "--canal", CANAL_EXE, nullptr);
+        _exit(127);
+    }
+    close(errPipe[1]);
+    // What the sweep writes, until `done` holds, the pipe closes or 20 s pass;
+    // a sweep that is stuck is killed, and the test fails.
+    std::string err;
+    auto readUntil = [&](auto done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        char block[4096];
+        while (!done()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd ready{errPipe[0], POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+                kill(pid, SIGKILL);
+                return false;
+            }
+            const ssize_t got = read(errPipe[0], block, sizeof block);
+            if (got <= 0) return true;
+            err.append(block, static_cast<std::size_t>(got));
+        }
+        return true;
+    };
+    const bool started = readUntil([&] { return err.find("20/400") != std::string::npos; });
+    if (started) kill(pid, SIGINT);
+    const bool ended = started && readUntil([] { return false; });
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(started) << "no 20th variant within 20 s: " << err;
+    ASSERT_TRUE(ended) << "the sweep did not stop within 20 s of Ctrl+C: " << err;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(err.find("canal-sweep: interrupted: "), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir.file("out/summary.csv")));
+    std::size_t finished = 0;
+    for (const auto& entry : fs::directory_iterator(dir.file("out")))
+        finished += fs::exists(entry.path() / "status.txt");
+    EXPECT_GE(finished, 20u);
+    EXPECT_LT(finished, 400u);
+
+    auto resumed = sweep({"run", dir.file("case.toml"), "-o", dir.file("out"), "--resume"});
+    EXPECT_EQ(resumed.exitStatus, 0) << resumed.err;
+    EXPECT_EQ(linesOf(resumed.err).size(), 400 - finished + 1);
+    ASSERT_EQ(sweep({"run", dir.file("case.toml"), "-o", dir.file("whole")}).exitStatus, 0);
+    EXPECT_EQ(readFile(dir.file("out/summary.csv")), readFile(dir.file("whole/summary.csv")));
+}
+
+// The same case through run, and through plan, GNU parallel on jobs.txt and
+// collect, gives the same table; the folder's name has a blank and a quote,
+// which the commands of jobs.txt must carry.
+TEST(SweepRun, PlanParallelCollectGivesTheSameTable) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"),
+              trapezoidCase("step = \"DTMAX/8\"\nduration = 1200\n", "[sweep]\nn = [0.02, 0.03]\npeak = [20, 40]\n"));
+    ASSERT_EQ(sweep({"run", dir.file("case.toml"), "-o", dir.file("run")}).exitStatus, 0);
+    const std::string planned = dir.file("it's planned");
+    auto plan = sweep({"plan", dir.file("case.toml"), "-o", planned});
+    ASSERT_EQ(plan.exitStatus, 0) << plan.err;
+    EXPECT_EQ(linesOf(readFile(planned + "/jobs.txt")).size(), 4u);
+    for (const char* v : {"n-0.02_peak-20", "n-0.03_peak-40"})
+        EXPECT_EQ(readFile(planned + "/" + v + "/answers.txt"), readFile(dir.file("run/") + v + "/answers.txt")) << v;
+    EXPECT_FALSE(fs::exists(planned + "/summary.csv"));
+
+    // Not run yet: every variant is a "not run" line.
+    auto early = sweep({"collect", planned});
+    EXPECT_EQ(early.exitStatus, 3);
+    EXPECT_NE(readFile(planned + "/summary.csv").find(",,not run,"), std::string::npos);
+
+    auto parallel = runExecutable({"/usr/bin/env", "parallel", "--will-cite", "--jobs", "4", "::::", planned + "/jobs.txt"});
+    ASSERT_EQ(parallel.exitStatus, 0) << parallel.err;
+    auto collect = sweep({"collect", planned});
+    EXPECT_EQ(collect.exitStatus, 0) << collect.err;
+    EXPECT_EQ(readFile(planned + "/summary.csv"), readFile(dir.file("run/summary.csv")));
+}
+
+// slurm.sh gives each task of its array a share of jobs.txt: the tasks run
+// one after the other here, as Slurm would run them anywhere, cover every
+// variant once.
+TEST(SweepRun, SlurmTasksShareTheJobs) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), smallCase("[sweep]\npeak = [4, 5, 6, 7, 8]\n"));
+    ASSERT_EQ(sweep({"run", dir.file("case.toml"), "-o", dir.file("run")}).exitStatus, 0);
+    ASSERT_EQ(sweep({"plan", dir.file("case.toml"), "-o", dir.file("planned")}).exitStatus, 0);
+    const std::string script = readFile(dir.file("planned/slurm.sh"));
+    ASSERT_NE(script.find("#SBATCH --array=0-4\n"), std::string::npos) << script;
+    for (int task = 0; task < 5; ++task) {
+        auto result = runExecutable({"/usr/bin/env", "SLURM_ARRAY_TASK_ID=" + std::to_string(task), "/bin/sh",
+                                     dir.file("planned/slurm.sh")});
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        std::size_t finished = 0;
+        for (const auto& entry : fs::directory_iterator(dir.file("planned")))
+            finished += fs::exists(entry.path() / "status.txt");
+        EXPECT_EQ(finished, static_cast<std::size_t>(task + 1));
+    }
+    EXPECT_EQ(sweep({"collect", dir.file("planned")}).exitStatus, 0);
+    EXPECT_EQ(readFile(dir.file("planned/summary.csv")), readFile(dir.file("run/summary.csv")));
+}
+
+// On a terminal the progress is a bar redrawn in place; otherwise a line
+// per finished variant.
+TEST(SweepRun, ProgressBarOnATerminal) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), smallCase("[sweep]\npeak = [4, 5, 6]\n"));
+    canal::test::PtyChild child({CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o", dir.file("out"), "--canal", CANAL_EXE});
+    auto result = child.finish();
+    EXPECT_EQ(result.exitStatus, 0) << child.transcript();
+    EXPECT_NE(child.transcript().find("\r[########################################] 3/3 variants"), std::string::npos)
+        << child.transcript();
+    EXPECT_EQ(child.transcript().find("peak-4: normal end"), std::string::npos);
+
+    auto plain = sweep({"run", dir.file("case.toml"), "-o", dir.file("plain")});
+    EXPECT_EQ(linesOf(plain.err).size(), 4u) << plain.err;
+    EXPECT_EQ(plain.err.find('\r'), std::string::npos);
+}
+
+TEST(SweepRun, CommandLine) {
+    auto help = runExecutable({CANAL_SWEEP_EXE, "--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    for (const char* word : {"answers", "run", "plan", "collect"}) EXPECT_NE(help.out.find(word), std::string::npos);
+    auto version = runExecutable({CANAL_SWEEP_EXE, "--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out.rfind("canal-sweep ", 0), 0u);
+    const std::vector<std::vector<std::string>> wrong = {
+        {}, {"walk"}, {"run"}, {"run", "case.toml", "-j", "0"}, {"run", "case.toml", "--fast"}, {"plan", "case.toml"}};
+    for (auto args : wrong) {
+        args.insert(args.begin(), CANAL_SWEEP_EXE);
+        auto result = runExecutable(args);
+        EXPECT_EQ(result.exitStatus, 2) << args.size();
+        EXPECT_EQ(result.err.rfind("canal-sweep: ", 0), 0u) << result.err;
+    }
+}
+
+}  // namespace
+}  // namespace canal::sweep
+
+namespace canal::sweep {
+namespace {
+
+// A small file system of its own, where one can be made (root only).
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::string& path) : path_(path) {
+        fs::create_directory(path);
+        mounted_ = runExecutable({"/bin/mount", "-t", "tmpfs", "-o", "size=400k", "tmpfs", path}).exitStatus == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) runExecutable({"/bin/umount", path_});
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+// A full disk stops the sweep with one line and exit status 1: no table,
+// every variant that has its status has its whole report, and --resume
+// finishes once there is room.
+TEST(SweepRun, FullDiskStopsWithFinishedVariantsKept) {
+    TempDir dir;
+    SmallFileSystem small(dir.file("small"));
+    if (!small.mounted()) GTEST_SKIP() << "no file system can be mounted here";
+    writeFile(dir.file("case.toml"), trapezoidCase("step = 2\nduration = 3600\n", "[sweep]\npeak = [" + [] {
+        std::string list;
+        for (int i = 0; i < 100; ++i) list += (i ? ", " : "") + std::to_string(20 + i);
+        return list;
+    }() + "]\n"));
+    auto result = sweep({"run", dir.file("case.toml"), "-o", dir.file("small/out")});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(result.err.find("No space left on device") != std::string::npos ||
+                result.err.find("no space left on the disk") != std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("run again with --resume"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(dir.file("small/out/summary.csv")));
+    std::size_t finished = 0;
+    for (const auto& entry : fs::directory_iterator(dir.file("small/out"))) {
+        if (!fs::exists(entry.path() / "status.txt")) continue;
+        ++finished;
+        EXPECT_NE(readFile(entry.path() / "results.txt").find(" FIM NORMAL DO PROGRAMA"), std::string::npos)
+            << entry.path();
+    }
+    EXPECT_LT(finished, 100u);
+
+    fs::copy(dir.file("small/out"), dir.file("out"), fs::copy_options::recursive);
+    auto resumed = sweep({"run", dir.file("case.toml"), "-o", dir.file("out"), "--resume"});
+    EXPECT_EQ(resumed.exitStatus, 0) << resumed.err;
+}
+
+}  // namespace
+}  // namespace canal::sweep

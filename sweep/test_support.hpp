@@ -1,0 +1,47 @@
+#pragma once
+// Helpers of the canal-sweep tests: a case file to vary, and canal-sweep
+// run as built.
+
+#include <string>
+#include <vector>
+
+#include "tests/util/process.hpp"
+
+namespace canal::sweep::test {
+
+/// The trapezoid example (2 km, 20 reaches) as a case file; `time` and
+/// `extra` replace the [time] table and append tables.
+inline std::string trapezoidCase(const std::string& time = "step = 2\nduration = 3600\n",
+                                 const std::string& extra = "") {
+    return "[channel]\nB = 3.0\nZ = 1.5\nJf = 0.0008\nn = 0.025\nhn = 1.2\nLT = 2000.0\n"
+           "[inflow]\nrise = 600\npeak = 30\nfall = 1800\n"
+           "[grid]\nreaches = 20\n"
+           "[time]\n" + time +
+           "[output]\nstations = [1, 11, 21]\nevery = 30\nresults = \"results.txt\"\n" + extra;
+}
+
+/// Runs canal-sweep with `args`, canal named by --canal where the command takes it.
+inline canal::test::ChildResult sweep(std::vector<std::string> args, const std::string& cwd = {}) {
+    args.insert(args.begin(), CANAL_SWEEP_EXE);
+    const std::string& command = args.size() > 1 ? args[1] : std::string();
+    if (command == "run" || command == "plan" || command == "answers") {
+        args.push_back("--canal");
+        args.push_back(CANAL_EXE);
+    }
+    return canal::test::runExecutable(args, {}, cwd);
+}
+
+/// The lines of a text.
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace canal::sweep::test

@@ -1,0 +1,83 @@
+#include "sweep/time_step.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace canal::sweep {
+namespace {
+
+constexpr float g = 9.81f;                  // m/s2, as canal stores it
+constexpr float twoThirds = 2.0f / 3.0f;    // canal's exponent of Manning's formula
+constexpr int proposedReaches = 100;        // the reaches canal proposes
+constexpr std::string_view dtmaxLabel = "DTMAX= DX / (ABS(Uo) + Co) : ";
+constexpr std::size_t dtmaxWidth = 8;
+
+}  // namespace
+
+float estimateDTMAX(const Case& c) {
+    const float B = static_cast<float>(c.B.value), Z = static_cast<float>(c.Z.value);
+    const float Jf = static_cast<float>(c.Jf.value), n = static_cast<float>(c.n.value);
+    const float hn = static_cast<float>(c.hn.value), LT = static_cast<float>(c.LT.value);
+    const float reaches = c.reachesGiven ? static_cast<float>(c.reaches.value) : float{proposedReaches};
+
+    // Uniform flow: the area stored, the perimeter and the radius unrounded.
+    const float So = static_cast<float>((double{Z} * hn + B) * hn);
+    const double P = (std::sqrt(std::pow(double{Z}, 2.0) + 1.0) * hn) * 2.0 + B;
+    const double R = So / P;
+    const float Uo = static_cast<float>((std::pow(R, double{twoThirds}) * std::sqrt(double{Jf})) / n);
+
+    const double A = (double{Z} * hn + B) * hn;
+    const float Co = static_cast<float>(std::sqrt((A * g) / ((double{Z} * hn) * 2.0 + B)));
+    const float DX = static_cast<float>(double{LT} / reaches);
+    return static_cast<float>(double{DX} / (double{Co} + std::fabs(double{Uo})));
+}
+
+ShownDTMAX findShownDTMAX(std::string_view console, double& shown) {
+    std::size_t at = console.find(dtmaxLabel);
+    if (at == std::string_view::npos || console.size() < at + dtmaxLabel.size() + dtmaxWidth)
+        return ShownDTMAX::notYet;
+    std::string_view field = console.substr(at + dtmaxLabel.size(), dtmaxWidth);
+    std::size_t first = field.find_first_not_of(' ');
+    if (first == std::string_view::npos) return ShownDTMAX::unreadable;
+    std::string text(field.substr(first));
+    if (text[0] == '.') text.insert(0, "0");
+    if (text.size() > 1 && text[0] == '-' && text[1] == '.') text.insert(1, "0");
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), shown, std::chars_format::fixed);
+    if (ec != std::errc() || end != text.data() + text.size()) return ShownDTMAX::unreadable;
+    return ShownDTMAX::number;
+}
+
+bool relativeStepAnswer(double shown, double divisor, std::string& answer, double& seconds, std::string& reason) {
+    if (!(shown > 0.0)) {
+        reason = "canal shows DTMAX as " + std::to_string(shown) + " s: no step is admissible";
+        return false;
+    }
+    if (divisor == 1.0) {
+        answer = "/";  // leaves canal's own DTMAX in place, to the last bit
+        seconds = shown;
+        return true;
+    }
+    // The true DTMAX is at least the shown one less half a unit of its last
+    // decimal; stay below that, float rounding of the answer included.
+    const double lowest = shown - 0.0005;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9f", shown / divisor);
+    std::string t = text;
+    while (!t.empty() && t.back() == '0') t.pop_back();
+    if (!t.empty() && t.back() == '.') t.pop_back();
+    double value = 0.0;
+    std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::fixed);
+    if (!(value > 0.0) || value * (1.0 + 1e-6) > lowest) {
+        char shownText[32];
+        std::snprintf(shownText, sizeof shownText, "%.3f", shown);
+        reason = std::string("canal shows DTMAX as ") + shownText +
+                 " s, too coarse to take a fraction of it safely: give the step in seconds";
+        return false;
+    }
+    answer = t;
+    seconds = value;
+    return true;
+}
+
+}  // namespace canal::sweep

@@ -1,0 +1,33 @@
+#pragma once
+// The time step of a run: canal's largest admissible step DTMAX, estimated
+// here the way canal computes it, and the answer that gives a fraction of the
+// DTMAX canal shows.
+
+#include <string>
+#include <string_view>
+
+#include "sweep/case_file.hpp"
+
+namespace canal::sweep {
+
+/// DTMAX (s) of the channel and grid of `c`, in canal's single precision:
+/// the uniform flow by Manning's formula, the celerity sqrt(g A / T) and
+/// DX / (Co + |Uo|). Not a number or infinite when canal's own computation
+/// would fail on these data.
+float estimateDTMAX(const Case& c);
+
+/// Reads the DTMAX that canal's time-step message shows ("... DTMAX= DX /
+/// (ABS(Uo) + Co) : " and a field of 8 characters with 3 decimals) from
+/// `console`. Returns false while the message has not been seen whole, or
+/// when its field is not a number (asterisks): `shown` then says which.
+enum class ShownDTMAX { notYet, number, unreadable };
+ShownDTMAX findShownDTMAX(std::string_view console, double& shown);
+
+/// The answer to canal's step question for DTMAX / `divisor`, given the
+/// DTMAX canal shows (rounded to 3 decimals, so the true one may lie up to
+/// 0.0005 s below). For the whole DTMAX it is "/", which keeps canal's own
+/// value; otherwise a decimal that stays below every DTMAX that shows so.
+/// Returns false, with the reason, when no such decimal above 0 exists.
+bool relativeStepAnswer(double shown, double divisor, std::string& answer, double& seconds, std::string& reason);
+
+}  // namespace canal::sweep

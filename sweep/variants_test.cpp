@@ -1,0 +1,49 @@
+// The variants of a sweep: their order, side by side, and their folder names.
+
+#include <gtest/gtest.h>
+
+#include "sweep/case_values.hpp"
+#include "sweep/test_support.hpp"
+#include "sweep/variants.hpp"
+
+namespace canal::sweep {
+namespace {
+
+std::vector<std::string> namesOf(const std::string& sweepTable) {
+    canal::test::TempDir dir;
+    canal::test::writeFile(dir.file("case.toml"), test::trapezoidCase("step = 2\nduration = 3600\n", sweepTable));
+    CaseFile file;
+    std::string error;
+    EXPECT_TRUE(readCaseFile(dir.file("case.toml"), file, error)) << error;
+    std::vector<std::string> names;
+    for (const Variant& v : listVariants(file)) names.push_back(v.name);
+    return names;
+}
+
+// The product follows the file's order of keys, the first varying slowest.
+TEST(SweepVariants, ProductInTheOrderOfTheFile) {
+    EXPECT_EQ(namesOf("[sweep]\npeak = [20, 40]\nn = [0.02, 0.03]\n"),
+              (std::vector<std::string>{"peak-20_n-0.02", "peak-20_n-0.03", "peak-40_n-0.02", "peak-40_n-0.03"}));
+}
+
+TEST(SweepVariants, SideBySide) {
+    EXPECT_EQ(namesOf("[sweep]\ncombine = \"side-by-side\"\nn = [0.02, 0.03]\nstep = [\"DTMAX/4\", 1.5]\n"),
+              (std::vector<std::string>{"n-0.02_step-DTMAX_4", "n-0.03_step-1.5"}));
+}
+
+TEST(SweepVariants, NothingSweptIsOneVariantNamedAfterTheFile) {
+    EXPECT_EQ(namesOf(""), (std::vector<std::string>{"case"}));
+}
+
+// Only letters, digits, '.', '+' and '-' stay; nothing can climb out of the
+// sweep's folder or start an option.
+TEST(SweepVariants, SafeFileNames) {
+    EXPECT_EQ(safeFileName("step-DTMAX/4"), "step-DTMAX_4");
+    EXPECT_EQ(safeFileName("../x"), "_._x");
+    EXPECT_EQ(safeFileName("-j"), "_j");
+    EXPECT_EQ(safeFileName("a b;$(c)"), "a_b___c_");
+    EXPECT_EQ(safeFileName(""), "_");
+}
+
+}  // namespace
+}  // namespace canal::sweep
