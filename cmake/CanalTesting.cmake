@@ -93,6 +93,16 @@ else()
   set(canal_test_drive "")
 endif()
 
+# The main of the tests: GoogleTest's, on Windows one that ends the process
+# at once after the tests (tests/util/gtest_main_windows.cpp).
+if(BUILD_TESTING AND WIN32)
+  add_library(canal_gtest_main STATIC ${PROJECT_SOURCE_DIR}/tests/util/gtest_main_windows.cpp)
+  target_link_libraries(canal_gtest_main PUBLIC GTest::gtest)
+  set(canal_gtest_main canal_gtest_main)
+else()
+  set(canal_gtest_main GTest::gtest_main)
+endif()
+
 # canal_add_tests(<library>... [PREFIX <prefix>] [RUNS <executable>...] [TIMEOUT <seconds>]
 #                 [POSIX_ONLY <name>...])
 #
@@ -143,7 +153,7 @@ function(canal_add_tests)
     endif()
     set(name ${arg_PREFIX}${name})
     add_executable(${name} ${test})
-    target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} GTest::gtest ${canal_gtest_main})
     target_compile_definitions(${name} PRIVATE ${definitions})
     if(arg_RUNS)
       add_dependencies(${name} ${arg_RUNS})
