@@ -1,5 +1,5 @@
 // canal-results on real runs of canal: the unstable and the stable trapezoid
-// of issue 11 (the warning, its absence, the exit status), the continuity of
+// of the examples (the warning, its absence, the exit status), the continuity of
 // a long wide-channel run, a channel too long for the header's fields, and
 // an overlay of two runs read back from its SVG.
 
@@ -30,7 +30,7 @@ std::string runCanal(const TempDir& dir, const std::vector<std::string>& answers
     return dir.file(answers.back());
 }
 
-// The trapezoid of issue 11: B = 3 m, Z = 1.5, Jf = 0.001, n = 0.03, hn = 1.5
+// The trapezoid of examples/stable.txt and unstable.txt: B = 3 m, Z = 1.5, Jf = 0.001, n = 0.03, hn = 1.5
 // m, LT = 5000 m, a flood from Q0 = 7.946 to 23.838 m3/s over t' = 600 s and
 // t'' = 1800 s, the proposed 100 reaches, 7200 s, stations at 0, 2500 and
 // 5000 m.

@@ -71,7 +71,7 @@ struct ReportSummary {
 /// at DT / 4 (stable: the smaller step changes nothing) stayed at or below
 /// 1.92, most at 1.00; 25 of the 33 whose oscillation fell with the smaller
 /// step are above 2, among them every one that a smaller step smooths from
-/// above 3. The trapezoid of issue 11 gives 6.4 to 10.7 at DT = 2 s (still
+/// above 3. The trapezoid of examples/unstable.txt gives 6.4 to 10.7 at DT = 2 s (still
 /// 2.0 to 2.9 with a row every 50 steps) and 0.93 to 1.00 at DT = 0.75 s;
 /// the examples at most 1.00, the random runs of the test suite that end
 /// normally at most 1.53 (stable_runs_check.py checks them).
