@@ -131,20 +131,9 @@ TEST(Csv, LargeReportConvertsInConstantMemory) {
     std::string block;
     for (int i = 0; i < 100; ++i)
         for (const std::string& row : rows) block += row + "\r\n";
-    std::string small = reportText({}, {}) + block;
-    std::string large = reportText({}, {});
-    for (int i = 0; i < 100; ++i) large += block;  // 210 000 rows, about 26 MB
-    large += joinLines(normalEnd);
-    small += joinLines(normalEnd);
-    writeFile(dir.file("small.txt"), small);
-    writeFile(dir.file("large.txt"), large);
-
-    auto [smallStatus, smallKb] = runMeasured({CANAL_RESULTS_EXE, "csv", dir.file("small.txt")});
-    auto [largeStatus, largeKb] = runMeasured({CANAL_RESULTS_EXE, "csv", dir.file("large.txt")});
-    EXPECT_EQ(smallStatus, 0);
-    EXPECT_EQ(largeStatus, 0);
-    // A hundred times the rows, the same memory (within a little noise).
-    EXPECT_LT(largeKb, smallKb + 1024) << smallKb << " kB for 2100 rows, " << largeKb << " kB for 210000";
+    // 2100 rows, then a hundred times as many (210 000 rows, about 26 MB):
+    // the same memory, within a little noise.
+    expectFlatMemory(dir, "csv", block, 1, 100);
 }
 
 }  // namespace

@@ -218,18 +218,7 @@ TEST(Plot, MemoryStaysFlatWhateverTheLength) {
     // each row repeated, so that the bins fill a hundred times over.
     std::string block;
     for (const std::string& row : rows) block += row + "\r\n";
-    std::string small = reportText({}, {}), large = reportText({}, {});
-    for (int i = 0; i < 100; ++i) small += block;
-    for (int i = 0; i < 10000; ++i) large += block;
-    small += joinLines(normalEnd);
-    large += joinLines(normalEnd);
-    writeFile(dir.file("small.txt"), small);
-    writeFile(dir.file("large.txt"), large);
-    auto [smallStatus, smallKb] = runMeasured({CANAL_RESULTS_EXE, "plot", dir.file("small.txt")});
-    auto [largeStatus, largeKb] = runMeasured({CANAL_RESULTS_EXE, "plot", dir.file("large.txt")});
-    EXPECT_EQ(smallStatus, 0);
-    EXPECT_EQ(largeStatus, 0);
-    EXPECT_LT(largeKb, smallKb + 1024) << smallKb << " kB for 2100 rows, " << largeKb << " kB for 210000";
+    expectFlatMemory(dir, "plot", block, 100, 10000);
 }
 
 }  // namespace

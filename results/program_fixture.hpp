@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "results/report_fixture.hpp"
 #include "tests/util/process.hpp"
 
 namespace canal::results::test {
@@ -34,6 +35,27 @@ inline std::pair<int, long> runMeasured(const std::vector<std::string>& args) {
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+/// Runs `canal-results COMMAND REPORT` on two reports that differ only in
+/// their length, `smallCopies` and `largeCopies` times the rows of `block`,
+/// and expects both to end well and the longer one to take no more than a
+/// megabyte more memory than the shorter.
+inline void expectFlatMemory(const canal::test::TempDir& dir, const std::string& command, const std::string& block,
+                             int smallCopies, int largeCopies) {
+    std::string small = reportText({}, {}), large = reportText({}, {});
+    for (int i = 0; i < smallCopies; ++i) small += block;
+    for (int i = 0; i < largeCopies; ++i) large += block;
+    small += joinLines(normalEnd);
+    large += joinLines(normalEnd);
+    canal::test::writeFile(dir.file("small.txt"), small);
+    canal::test::writeFile(dir.file("large.txt"), large);
+    auto [smallStatus, smallKb] = runMeasured({CANAL_RESULTS_EXE, command, dir.file("small.txt")});
+    auto [largeStatus, largeKb] = runMeasured({CANAL_RESULTS_EXE, command, dir.file("large.txt")});
+    EXPECT_EQ(smallStatus, 0);
+    EXPECT_EQ(largeStatus, 0);
+    EXPECT_LT(largeKb, smallKb + 1024) << command << ": " << smallKb << " kB for " << smallCopies
+                                       << " copies of the rows, " << largeKb << " kB for " << largeCopies;
 }
 
 /// The texts of an SVG, one a line.
