@@ -224,7 +224,7 @@ int runCommandLine(int argc, char** argv) {
             onlyFiles = true;
         } else if (!onlyFiles && arg == "-o" && a.command != "summary") {
             if (a.hasOutput) return usageError("-o given twice");
-            if (i + 1 == args.size()) return usageError("-o needs a file name");
+            if (i + 1 == args.size() || args[i + 1].empty()) return usageError("-o needs a file name");
             a.output = args[++i];
             a.hasOutput = true;
         } else if (!onlyFiles && arg.size() > 1 && arg[0] == '-') {

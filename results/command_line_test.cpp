@@ -35,6 +35,7 @@ TEST(CommandLine, UsageErrorsExitTwo) {
         {"summary"},
         {"csv", "a.txt", "b.txt"},
         {"csv", "r.txt", "-o"},
+        {"csv", "r.txt", "-o", ""},  // an empty name is no name, not standard output
         {"csv", "r.txt", "-o", "a.csv", "-o", "b.csv"},
         {"summary", "r.txt", "-o", "s.txt"},
         {"plot", "r.txt", "--colour"},

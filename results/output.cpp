@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +57,54 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
         name = path.substr(slash + 1);
     }
 }
+
+// The file written aside while it is being written, for the signals that
+// end the program (Ctrl+C, a hang-up, kill): their handler removes it, then
+// ends the program by the same signal, so that an interrupted conversion
+// leaves no partial file behind. One output at a time is written aside.
+char pendingTemp[PATH_MAX];
+volatile std::sig_atomic_t hasPendingTemp = 0;
+constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void removePendingAndEnd(int signal) {
+    if (hasPendingTemp) ::unlink(pendingTemp);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);  // held until the handler returns, then ends the program
+}
+
+// Installs the handler once, for each ending signal that is not ignored (a
+// program started with a signal ignored keeps it so).
+void handleEndingSignals() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int signal : endingSignals) {
+        struct sigaction action{}, old{};
+        action.sa_handler = removePendingAndEnd;
+        sigemptyset(&action.sa_mask);
+        if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) ::sigaction(signal, &action, nullptr);
+    }
+}
+
+// Holds the ending signals for its lifetime, so that the file written aside
+// and its record in pendingTemp change together.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : endingSignals) sigaddset(&held, signal);
+        ::sigprocmask(SIG_BLOCK, &held, &before_);
+    }
+    ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+void forgetPendingTemp() { hasPendingTemp = 0; }
 
 mode_t currentUmask() {
     mode_t mask = ::umask(0);
@@ -117,11 +167,22 @@ bool openOutput(const std::string& path, OutputFile& out, std::string& error) {
     // Aside, in the same folder (so that the rename stays on one file system).
     std::string folder, name;
     splitPath(target, folder, name);
+    // ".NAME.XXXXXX", or a shorter name where that one would be too long for
+    // the folder although NAME is not.
     std::string temp = folder + "/." + name + ".XXXXXX";
-    out.fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (out.fd < 0) {
-        error = std::strerror(errno);
-        return false;
+    if (name.size() + 8 > NAME_MAX) temp = folder + "/.canal-results.XXXXXX";
+    handleEndingSignals();
+    {
+        EndingSignalsHeld held;
+        out.fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (out.fd < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        if (temp.size() < sizeof pendingTemp) {
+            std::memcpy(pendingTemp, temp.c_str(), temp.size() + 1);
+            hasPendingTemp = 1;
+        }
     }
     // The permissions the file would have had: those of the file it
     // replaces, or those a new file gets.
@@ -160,15 +221,18 @@ bool closeOutput(OutputFile& out, std::string& error) {
     if (out.fd >= 0 && ::close(out.fd) != 0 && out.failedErrno == 0) out.failedErrno = errno;
     out.fd = -1;
     out.ownsFd = false;
+    EndingSignalsHeld held;
     if (out.failedErrno == 0 && !out.tempPath.empty() && ::rename(out.tempPath.c_str(), out.target.c_str()) != 0)
         out.failedErrno = errno;
     if (out.failedErrno != 0) {
         if (!out.tempPath.empty()) ::unlink(out.tempPath.c_str());
         out.tempPath.clear();
+        forgetPendingTemp();
         error = std::strerror(out.failedErrno);
         return false;
     }
     out.tempPath.clear();
+    forgetPendingTemp();
     return true;
 }
 
@@ -176,8 +240,10 @@ void abandonOutput(OutputFile& out) {
     if (out.fd >= 0 && out.ownsFd) ::close(out.fd);
     out.fd = -1;
     out.ownsFd = false;
+    EndingSignalsHeld held;
     if (!out.tempPath.empty()) ::unlink(out.tempPath.c_str());
     out.tempPath.clear();
+    forgetPendingTemp();
 }
 
 bool isSameFile(const std::string& input, const std::string& output) {

@@ -10,7 +10,12 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include <algorithm>
 #include <cerrno>
@@ -263,6 +268,56 @@ TEST(Output, ANewOutputHasTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {
     ASSERT_EQ(::lstat(dir.file("link.svg").c_str(), &link), 0);
     EXPECT_TRUE(S_ISLNK(link.st_mode));
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"link.svg", "new.csv", "old.svg", "r.txt"}));
+}
+
+// Ctrl+C, a hang-up or kill in the middle of a conversion: the program ends
+// by that signal and removes the file it was writing aside; the old output
+// stays. The report comes through a pipe that stops in the middle of the
+// table, so that the signal finds the output open.
+TEST(Output, AnInterruptedConversionLeavesNoFileAside) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        const std::string text = longerReport();
+        writeFile(dir.file("out.csv"), "the good old output\n");
+        ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl(CANAL_RESULTS_EXE, CANAL_RESULTS_EXE, "csv", dir.file("pipe").c_str(), "-o",
+                    dir.file("out.csv").c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int writer = ::open(dir.file("pipe").c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        const std::size_t half = text.size() / 2;
+        ASSERT_EQ(::write(writer, text.data(), half), static_cast<ssize_t>(half));
+        // The file aside appears once the header has been read.
+        bool aside = false;
+        for (int wait = 0; wait < 500 && !aside; ++wait) {
+            for (const std::string& name : namesIn(dir.path())) aside = aside || name.starts_with(".out.csv.");
+            if (!aside) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(aside);
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ::close(writer);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"out.csv", "pipe"}));
+        EXPECT_EQ(readFile(dir.file("out.csv")), "the good old output\n");
+    }
+}
+
+// A name as long as the folder allows is written, although a temporary name
+// made from it would be too long.
+TEST(Output, TheLongestNameIsWritten) {
+    TempDir dir;
+    writeFile(dir.file("r.txt"), report());
+    const std::string name = std::string(251, 'a') + ".csv";  // 255 characters
+    auto run = runExecutable({CANAL_RESULTS_EXE, "csv", dir.file("r.txt"), "-o", dir.file(name)});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(readFile(dir.file(name)).starts_with("time_s,"));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{name, "r.txt"}));
 }
 
 TEST(Output, DoubleDashEndsTheOptions) {

@@ -462,7 +462,7 @@ bool sameStations(const std::vector<std::unique_ptr<PlotReport>>& reports, std::
             for (int k : stations) a += (a.empty() ? "" : ", ") + std::string("x = ") + valueText(first.x[k]) + " m";
             for (int k : other) b += (b.empty() ? "" : ", ") + std::string("x = ") + valueText(h.x[k]) + " m";
             error = "its stations (" + a + ") are not those of " + reports[i]->file + " (" + b +
-                    "): an overlay needs the same stations";
+                    "): an overlay needs the same stations, in the same order";
             return false;
         }
     }
