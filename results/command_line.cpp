@@ -42,6 +42,7 @@ constexpr std::string_view helpText =
     "                       per station; OUT ends in .svg, .png or .pdf\r\n"
     "                       (FILE with .svg for its extension unless -o is given)\r\n"
     "  plot FILE... -o OUT  the reports of one channel overlaid, one colour each\r\n"
+    "                       (at most 10)\r\n"
     "\r\n"
     "Options:\r\n"
     "  -o OUT               the file to write; it is written aside and renamed\r\n"
@@ -243,6 +244,9 @@ int runCommandLine(int argc, char** argv) {
             if (a.files.size() > 1) return usageError("plot of several reports needs -o OUT");
             a.output = defaultPlotName(a.files[0]);
         }
+        if (a.files.size() > mostOverlaidReports)
+            return usageError("at most " + std::to_string(mostOverlaidReports) + " reports in one figure, " +
+                              std::to_string(a.files.size()) + " given");
         if (!plotFormatOf(a.output, format))
             return usageError("cannot tell the format of '" + a.output + "': name it .svg, .png or .pdf");
     }

@@ -22,6 +22,7 @@ constexpr PLINT green[] = {255, 0, 210, 60, 0, 119, 39, 160, 127, 103, 86, 119, 
 constexpr PLINT blue[] = {255, 0, 210, 0, 0, 180, 40, 44, 14, 189, 75, 194, 127, 34, 207};
 constexpr PLINT frameColour = 1, gridColour = 2, endColour = 3, warningColour = 4, firstLineColour = 5;
 constexpr PLINT lineColours = static_cast<PLINT>(std::size(red)) - firstLineColour;
+static_assert(lineColours >= static_cast<PLINT>(mostOverlaidReports), "a colour for each overlaid report");
 
 // Page size in points (svg, pdf) or pixels (png): one report, an overlay.
 constexpr PLINT pageWidth = 900, overlayWidth = 1400, pageHeight = 1100;
@@ -512,12 +513,23 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
             heading.push_back({"LT or x, shown as asterisks in the report, are computed from NN, DX and the nodes",
                                frameColour, textSize});
     }
-    for (const auto& r : reports) {
-        if (!r->summary.unstable) continue;
-        // An overlay warns in a line per report; one report in full.
-        std::string text = overlay ? shortWarning(*r) : stabilityWarning(r->summary);
-        for (const std::string& l : wrapText(text, overlay ? 160 : 96))
-            heading.push_back({plain(l), warningColour, textSize});
+    // One report warns in full; an overlay in a line per unstable report, or
+    // in one line for them all where there are more than two, so that the
+    // panels keep their room (the legend marks each).
+    std::size_t unstableReports = 0;
+    for (const auto& r : reports) unstableReports += r->summary.unstable;
+    if (overlay && unstableReports > 2) {
+        heading.push_back({"WARNING: " + std::to_string(unstableReports) + " of the " + std::to_string(reports.size()) +
+                               " reports are numerically unstable (UNSTABLE in the legend): do not use them; run "
+                               "them again with a smaller time step.",
+                           warningColour, textSize});
+    } else {
+        for (const auto& r : reports) {
+            if (!r->summary.unstable) continue;
+            std::string text = overlay ? shortWarning(*r) : stabilityWarning(r->summary);
+            for (const std::string& l : wrapText(text, overlay ? 160 : 96))
+                heading.push_back({plain(l), warningColour, textSize});
+        }
     }
 
     // The legend: the stations of one report, or the reports of an overlay.
@@ -545,6 +557,14 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
     const double panelsTop = legendBottom - (overlay ? 0.035 : 0.02);
     const double bottom = 0.065, gap = 0.03;
     const double height = (panelsTop - bottom - 2 * gap) / 3;
+    // Far more text than the heading and legend of the reports one figure
+    // takes would leave the panels no room: nothing is drawn then.
+    if (height < 0.08) {
+        abandonOutput(out);
+        plottedOutput = nullptr;
+        error = "too many lines of heading and legend for the panels to be drawn";
+        return false;
+    }
 
     {
         plstream pls;

@@ -55,6 +55,10 @@ private:
 
 /// A report read for the figure: its summary (header with derived values,
 /// end, stability) and its lines, [quantity Q, H, U][station of the table].
+/// The most reports one figure overlays: a colour each, and room above the
+/// panels for their legend and warnings.
+inline constexpr std::size_t mostOverlaidReports = 10;
+
 struct PlotReport {
     std::string file;
     ReportSummary summary;

@@ -246,5 +246,40 @@ TEST(RealRuns, AnOverlayDrawsALinePerReportAndStation) {
     EXPECT_FALSE(exists);
 }
 
+// Ten reports, every one unstable, still leave the panels their room (one
+// warning for them all above the panels); an eleventh is refused before
+// anything is drawn.
+TEST(RealRuns, TenReportsAreTheMostOneFigureOverlays) {
+    TempDir dir;
+    const std::string a = runCanal(dir, trapezoid("2", "5", "dt2.txt"));
+    std::vector<std::string> args = {CANAL_RESULTS_EXE, "plot"};
+    for (int i = 1; i <= 11; ++i) {
+        const std::string name = dir.file("run-" + std::to_string(i) + ".txt");
+        ASSERT_EQ(::symlink(a.c_str(), name.c_str()), 0);
+        args.push_back(name);
+    }
+    std::vector<std::string> ten(args.begin(), args.end() - 1);
+    ten.insert(ten.end(), {"-o", dir.file("ten.svg")});
+    auto plot = runExecutable(ten);
+    EXPECT_EQ(plot.exitStatus, 0) << plot.err;
+    EXPECT_EQ(plot.err.find("PLPLOT"), std::string::npos) << plot.err;
+    auto run = runExecutable({"/usr/bin/env", "python3", "-c", linesByColour, dir.file("ten.svg")});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    int colours = 0;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) colours += line.starts_with("lines ") && line.ends_with(" 9");
+    EXPECT_EQ(colours, 10) << run.out;  // ten colours, 3 stations x 3 panels each
+    EXPECT_NE(svgTexts(dir.file("ten.svg")).find("WARNING: 10 of the 10 reports are numerically unstable"),
+              std::string::npos);
+
+    args.insert(args.end(), {"-o", dir.file("eleven.svg")});
+    plot = runExecutable(args);
+    EXPECT_EQ(plot.exitStatus, 2);
+    EXPECT_TRUE(plot.err.starts_with("canal-results: at most 10 reports in one figure, 11 given")) << plot.err;
+    bool exists = true;
+    readFile(dir.file("eleven.svg"), &exists);
+    EXPECT_FALSE(exists);
+}
+
 }  // namespace
 }  // namespace canal::results
