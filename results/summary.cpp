@@ -104,6 +104,7 @@ std::string describeOutflow(const ReportSummary& s) {
         return fixed(s.outflowShare * 100.0, 2) + " % of the flood volume at " + up + " has come out at " + down;
     const StationExtremes& a = s.stations[first];
     const StationExtremes& b = s.stations[last];
+    if (s.rows > 1 && a.Q.found && !peakRose(a.Q)) return "not known: no flood at " + up + " in the table";
     std::vector<std::string> notPassed;
     if (!a.floodPassed) notPassed.push_back(up);
     if (!b.floodPassed) notPassed.push_back(down);
@@ -366,10 +367,11 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
             std::string attenuation = "-";
             // A discharge largest in the last row may still be rising: upstream
             // that leaves the peak unknown; downstream it makes the travel time
-            // a lower bound and the attenuation an upper one.
-            const bool upPassed = qUp.row != s.rows - 1;
-            const bool downPassed = qDown.row != s.rows - 1;
-            if (qUp.found && qDown.found && upPassed) {
+            // a lower bound and the attenuation an upper one. One that never
+            // rose has no peak to follow.
+            const bool upPassed = peakPassed(s, qUp);
+            const bool downPassed = peakPassed(s, qDown);
+            if (upPassed && peakRose(qDown)) {
                 if (qUp.time.shown && qDown.time.shown)
                     travel = (downPassed ? "" : ">= ") + fixed(qDown.time.value - qUp.time.value, 2);
                 if (qUp.value.value != 0.0)
@@ -382,7 +384,10 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
     }
     for (std::size_t k : along) {
         const Extreme& q = s.stations[k].Q;
-        if (q.found && q.row == s.rows - 1)
+        if (s.rows > 1 && q.found && !peakRose(q))
+            notes.push_back("The discharge at node " + shown(h.station[k]) +
+                            " never rises above its first row: no flood has reached it in the table.");
+        else if (q.found && q.row == s.rows - 1)
             notes.push_back("The discharge at node " + shown(h.station[k]) +
                             " is largest in the last row: its peak may not have passed by the end of the table.");
     }

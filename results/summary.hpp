@@ -128,6 +128,15 @@ private:
 bool summariseReport(ReportStream& stream, const ReportHeader& header, ReportSummary& summary,
                      std::string& error);
 
+/// Whether the largest discharge of a station is above the table's first
+/// row, the initial uniform flow: false where no flood has reached it (its
+/// discharge never rose) or the inflow only falls below Q0.
+inline bool peakRose(const Extreme& q) { return q.found && q.row != 0; }
+
+/// Whether a station's peak has been seen to pass: it rose, and it is not in
+/// the last row, where the discharge may still be rising.
+inline bool peakPassed(const ReportSummary& s, const Extreme& q) { return peakRose(q) && q.row != s.rows - 1; }
+
 /// The warning of an unstable run, one paragraph without line ends: the
 /// stations that oscillate, not to use the results, the time step to try.
 /// Empty when the run is not unstable.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -160,6 +161,31 @@ TEST(Summary, OneRowTellsNoTravel) {
     std::vector<std::string> lines = linesOf(summarise(reportText(rows, normalEnd)));
     EXPECT_EQ(travelLine(lines, "1", "6"), (std::vector<std::string>{"1", "6", "500.000", "m", "-", "s", "-", "%"}));
     EXPECT_EQ(travelLine(lines, "6", "11"), (std::vector<std::string>{"6", "11", "500.000", "m", "-", "s", "-", "%"}));
+}
+
+// Stations whose discharge never rises above the first row (the initial
+// uniform flow) have no peak to follow: no travel time nor attenuation to or
+// from them, a note, and no advice to run longer where there is no flood.
+TEST(Summary, AStationNoFloodReachedHasNoTravel) {
+    const StationValues base = {9.595, 2.0, 0.96};
+    std::vector<std::string> reached, uniform;
+    for (int step = 0; step <= 20; ++step) {
+        double T = step * 40.0, distance = T > 280 ? T - 280 : 280 - T;
+        double Q = std::max(9.595, 25 - distance * 0.04);
+        reached.push_back(rowLine(T, {{{Q, 2.0, 0.96}, {Q - 1, 2.0, 0.96}, base}}));
+        uniform.push_back(rowLine(T, {{base, base, base}}));
+    }
+    std::vector<std::string> lines = linesOf(summarise(reportText(reached, normalEnd)));
+    EXPECT_EQ(travelLine(lines, "1", "6"), (std::vector<std::string>{"1", "6", "500.000", "m", "0.00", "s", "4.00", "%"}));
+    EXPECT_EQ(travelLine(lines, "6", "11"), (std::vector<std::string>{"6", "11", "500.000", "m", "-", "s", "-", "%"}));
+    EXPECT_EQ(lines.back(), "The discharge at node 11 never rises above its first row: no flood has reached it in the table.");
+    EXPECT_EQ(lineAfter(lines, "Outflow"),
+              "not known: the flood has not passed node 11 by the end of the table (a longer TMAX lets it pass)");
+
+    lines = linesOf(summarise(reportText(uniform, normalEnd)));
+    EXPECT_EQ(travelLine(lines, "1", "6"), (std::vector<std::string>{"1", "6", "500.000", "m", "-", "s", "-", "%"}));
+    EXPECT_EQ(travelLine(lines, "6", "11"), (std::vector<std::string>{"6", "11", "500.000", "m", "-", "s", "-", "%"}));
+    EXPECT_EQ(lineAfter(lines, "Outflow"), "not known: no flood at node 1 in the table");
 }
 
 TEST(Summary, TellsHowTheRunEnded) {

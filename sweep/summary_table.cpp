@@ -69,13 +69,13 @@ std::string summaryLines(const CaseFile& file, const Variant& variant, const Var
         std::string line = lead + "," + std::to_string(k + 1) + "," + shown(h.station[k]) + "," + shown(h.x[k]);
         line += "," + (q.found ? shown(q.value) : "") + "," + (q.found ? shown(q.time) : "");
         line += "," + (depth.found ? shown(depth.value) : "");
-        // The peak has passed a station when it is not in the last row; only
-        // peaks that passed both stations give an attenuation and a travel time.
+        // Only peaks seen to pass both stations give an attenuation and a
+        // travel time.
         std::string attenuation, travel;
         std::size_t down = nextDownstream(h, k);
         if (down < 3) {
             const Extreme& qDown = s.stations[down].Q;
-            const bool passed = q.found && qDown.found && q.row != s.rows - 1 && qDown.row != s.rows - 1;
+            const bool passed = results::peakPassed(s, q) && results::peakPassed(s, qDown);
             if (passed && q.value.value != 0.0)
                 attenuation = fixed((q.value.value - qDown.value.value) / q.value.value * 100.0, 2);
             if (passed && q.time.shown && qDown.time.shown) travel = fixed(qDown.time.value - q.time.value, 2);
