@@ -131,6 +131,10 @@ TEST(SweepCaseFile, ResultsNamesCanalWouldNotCreateAsWritten) {
         {"sub/r.txt", "a file name without a folder"},
         {"DIALOG.DAT", "the name of canal's dialogue log"},
         {"status.txt", "canal-sweep writes a file of this name"},
+        {"status.txt.part", "canal-sweep writes a file of this name"},  // status.txt is written through it
+        {"answers.txt.part", "canal-sweep writes a file of this name"},
+        {".", "a folder, not a file name"},
+        {"..", "a folder, not a file name"},
         {"nul.txt", "canal opens this name as a device"},
         {"CON", "canal opens this name as a device"},
         {"r\\nx.txt", "holds a control character"},

@@ -7,8 +7,25 @@
 
 namespace canal::sweep {
 
+namespace {
+
+// NAME itself, or NAME.part, the file it is written through.
+bool isOrIsWrittenThrough(std::string_view name, std::string_view file) {
+    return name == file || (name.size() == file.size() + 5 && name.starts_with(file) && name.ends_with(".part"));
+}
+
+}  // namespace
+
 bool isRunFileName(std::string_view name) {
-    return name == answersName || name == consoleName || name == errorsName || name == statusName;
+    for (std::string_view file : {answersName, consoleName, errorsName, statusName})
+        if (isOrIsWrittenThrough(name, file)) return true;
+    return false;
+}
+
+bool isSweepFileName(std::string_view name) {
+    for (std::string_view file : {variantsName, summaryName, jobsName, slurmName, caseCopyName})
+        if (isOrIsWrittenThrough(name, file)) return true;
+    return false;
 }
 
 std::string systemError(const std::string& path) { return path + ": " + std::strerror(errno); }

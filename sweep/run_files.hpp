@@ -21,8 +21,13 @@ inline constexpr std::string_view jobsName = "jobs.txt";
 inline constexpr std::string_view slurmName = "slurm.sh";
 inline constexpr std::string_view caseCopyName = "case.toml";
 
-/// Whether canal-sweep writes a file of this name in a variant's folder.
+/// Whether canal-sweep writes a file of this name in a variant's folder,
+/// or writes one of them through it (NAME.part).
 bool isRunFileName(std::string_view name);
+
+/// Whether canal-sweep writes a file of this name in the sweep's folder, or
+/// writes one of them through it.
+bool isSweepFileName(std::string_view name);
 
 /// Writes `content` to `path` through a file beside it that is renamed into
 /// place once written and closed. Returns false with "PATH: reason" in

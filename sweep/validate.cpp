@@ -51,6 +51,8 @@ bool checkResultsName(const std::string& name, std::string& reason) {
         reason = "canal takes the blanks off both ends: write the name without them";
     } else if (name.size() > longestResultsName) {
         reason = "longer than the 50 characters canal keeps";
+    } else if (name == "." || name == "..") {
+        reason = "a folder, not a file name";
     } else if (name.find('/') != std::string::npos) {
         reason = "a file name without a folder is needed: every variant has its own folder";
     } else if (name == dialogueLogName) {

@@ -1,6 +1,7 @@
 #include "sweep/variants.hpp"
 
 #include "sweep/case_values.hpp"
+#include "sweep/run_files.hpp"
 
 namespace canal::sweep {
 namespace {
@@ -38,7 +39,11 @@ std::string safeFileName(const std::string& text) {
 std::vector<Variant> listVariants(const CaseFile& file) {
     std::vector<Variant> variants;
     if (file.sweep.empty()) {
-        variants.push_back({safeFileName(file.stem), {}});
+        // Named after the case file, unless that is a name of the sweep's own
+        // files (a case file summary.csv.toml).
+        std::string name = safeFileName(file.stem);
+        if (isSweepFileName(name)) name = "case-" + name;
+        variants.push_back({name, {}});
         return variants;
     }
     std::size_t count = 1;

@@ -33,6 +33,16 @@ TEST(SweepVariants, SideBySide) {
 
 TEST(SweepVariants, NothingSweptIsOneVariantNamedAfterTheFile) {
     EXPECT_EQ(namesOf(""), (std::vector<std::string>{"case"}));
+    // Never a name of the sweep folder's own files.
+    for (const char* stem : {"summary.csv", "case.toml", "variants.csv", "jobs.txt", "slurm.sh", "summary.csv.part"}) {
+        canal::test::TempDir dir;
+        const std::string path = dir.file(std::string(stem) + ".toml");
+        canal::test::writeFile(path, test::trapezoidCase("step = 2\nduration = 3600\n", ""));
+        CaseFile file;
+        std::string error;
+        ASSERT_TRUE(readCaseFile(path, file, error)) << error;
+        EXPECT_EQ(listVariants(file).at(0).name, "case-" + std::string(stem));
+    }
 }
 
 // Only letters, digits, '.', '+' and '-' stay; nothing can climb out of the
