@@ -146,6 +146,22 @@ TEST(SweepRun, FolderRulesAndResume) {
     auto other = sweep({"run", dir.file("other.toml"), "-o", dir.file("out"), "--resume"});
     EXPECT_EQ(other.exitStatus, 2);
     EXPECT_NE(other.err.find("no sweep of these variants"), std::string::npos) << other.err;
+
+    // The same variants of another channel would mix two studies in one
+    // table: refused, and the folder's copy of its case stays.
+    const std::string held = readFile(dir.file("out/case.toml"));
+    std::string steeper = smallCase("[sweep]\npeak = [4, 5, 6, 7]\n");
+    steeper.replace(steeper.find("Jf = 0.001"), 10, "Jf = 0.002");
+    writeFile(dir.file("steeper.toml"), steeper);
+    fs::remove(dir.file("out/peak-6/status.txt"));
+    other = sweep({"run", dir.file("steeper.toml"), "-o", dir.file("out"), "--resume"});
+    EXPECT_EQ(other.exitStatus, 2);
+    EXPECT_NE(other.err.find("a sweep of another case (" + dir.file("out/case.toml") + " differs from " +
+                             dir.file("steeper.toml")),
+              std::string::npos)
+        << other.err;
+    EXPECT_EQ(readFile(dir.file("out/case.toml")), held);
+    EXPECT_FALSE(fs::exists(dir.file("out/peak-6/status.txt")));
 }
 
 TEST(SweepRun, MissingOrUnusableCanal) {

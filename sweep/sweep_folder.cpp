@@ -64,6 +64,9 @@ FolderCheck prepareSweepFolder(const std::string& dir, const CaseFile& file, con
     if (!makeFolders(dir, error)) return FolderCheck::failed;
     const std::string table = variantsTable(file, variants);
     const std::string tablePath = dir + "/" + std::string(variantsName);
+    const std::string casePath = dir + "/" + std::string(caseCopyName);
+    std::string caseText;
+    if (!readWholeFile(file.path, caseText, error)) return FolderCheck::failed;
     if (!isEmptyFolder(dir)) {
         if (!resume) {
             error = dir + ": the folder is not empty (give --resume to finish the sweep it holds)";
@@ -75,10 +78,16 @@ FolderCheck prepareSweepFolder(const std::string& dir, const CaseFile& file, con
                     " differs or is missing), so --resume cannot go on with it";
             return FolderCheck::otherSweep;
         }
+        // The same variants of another case (another peak, another name of
+        // the results) would mix two studies in one table.
+        if (!readWholeFile(casePath, held, readError) || held != caseText) {
+            error = dir + ": the folder holds a sweep of another case (" + casePath + " differs from " + file.path +
+                    " or is missing), so --resume cannot go on with it";
+            return FolderCheck::otherSweep;
+        }
+        return FolderCheck::ready;
     }
-    std::string caseText;
-    if (!readWholeFile(file.path, caseText, error)) return FolderCheck::failed;
-    if (!writeFileAside(dir + "/" + std::string(caseCopyName), caseText, error)) return FolderCheck::failed;
+    if (!writeFileAside(casePath, caseText, error)) return FolderCheck::failed;
     if (!writeFileAside(tablePath, table, error)) return FolderCheck::failed;
     return FolderCheck::ready;
 }
