@@ -127,6 +127,15 @@ int planSweep(const CaseFile& file, const std::vector<Variant>& variants, const 
               const std::string& given) {
     const std::string dir = absoluteFolder(given);
     std::string error;
+    // jobs.txt is one shell command a line, and slurm.sh names the folder in
+    // a comment: a line end in a path would split a command, or make the
+    // rest of a name a command of its own.
+    for (const std::string& path : {dir, canal}) {
+        if (path.find_first_of("\n\r") == std::string::npos) continue;
+        reportError((path == dir ? "-o " : "--canal ") + shellQuoted(path) +
+                    ": a name with a line end cannot stand in jobs.txt, one command a line");
+        return exitUsage;
+    }
     switch (prepareSweepFolder(dir, file, variants, false, error)) {
         case FolderCheck::ready: break;
         case FolderCheck::notEmpty:

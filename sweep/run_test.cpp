@@ -249,6 +249,13 @@ TEST(SweepRun, PlanParallelCollectGivesTheSameTable) {
     auto plan = sweep({"plan", dir.file("case.toml"), "-o", planned});
     ASSERT_EQ(plan.exitStatus, 0) << plan.err;
     EXPECT_EQ(linesOf(readFile(planned + "/jobs.txt")).size(), 4u);
+    // A line end in the folder's name would split a job in two, or make the
+    // rest of the name a command of slurm.sh: refused, nothing made.
+    const std::string split = dir.file("split\ntouch injected\n");
+    plan = sweep({"plan", dir.file("case.toml"), "-o", split});
+    EXPECT_EQ(plan.exitStatus, 2);
+    EXPECT_NE(plan.err.find(": a name with a line end cannot stand in jobs.txt"), std::string::npos) << plan.err;
+    EXPECT_FALSE(fs::exists(split));
     for (const char* v : {"n-0.02_peak-20", "n-0.03_peak-40"})
         EXPECT_EQ(readFile(planned + "/" + v + "/answers.txt"), readFile(dir.file("run/") + v + "/answers.txt")) << v;
     EXPECT_FALSE(fs::exists(planned + "/summary.csv"));
