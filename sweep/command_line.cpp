@@ -1,7 +1,12 @@
 #include "sweep/command_line.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <sched.h>
 #include <string>
 #include <unistd.h>
@@ -96,6 +101,10 @@ int printAnswers(const CaseFile& file, const std::vector<Variant>& variants, con
 }  // namespace
 
 int runCommandLine(int argc, char** argv) {
+    // Past a file-size limit a write fails (EFBIG) and is told, rather than
+    // the signal ending the program with a file half written.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     CLI::App app{"Runs canal on the answers of a case file, once or for every variant of its [sweep]."};
     app.name("canal-sweep");
     app.set_version_flag("--version", "canal-sweep " CANAL_VERSION);
@@ -128,14 +137,25 @@ int runCommandLine(int argc, char** argv) {
     CLI::App* collect = app.add_subcommand("collect", "Write DIR/summary.csv from the folders of a planned sweep");
     collect->add_option("DIR", dir, "the sweep's folder")->required();
 
+    // The help or the version on standard output, whose writes and close are
+    // checked: into a full device it is a failure, not a success.
+    auto printed = [&app](const CLI::Error& e) {
+        int status = app.exit(e);
+        std::cout.flush();
+        if (!std::cout || std::fflush(stdout) != 0 || std::fclose(stdout) != 0) {
+            reportError(std::string("standard output: ") + std::strerror(errno));
+            return exitFailure;
+        }
+        return status;
+    };
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return printed(e);
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return printed(e);
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return printed(e);
     } catch (const CLI::ParseError& e) {
         reportError(std::string(e.what()) + " (canal-sweep --help tells the commands)");
         return exitUsage;

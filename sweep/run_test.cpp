@@ -319,6 +319,12 @@ TEST(SweepRun, CommandLine) {
     auto version = runExecutable({CANAL_SWEEP_EXE, "--version"});
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.out.rfind("canal-sweep ", 0), 0u);
+    // Into a full device neither is a success.
+    for (const char* option : {"--help", "--version"}) {
+        auto full = runExecutable({"/bin/sh", "-c", "exec \"$0\" \"$1\" > /dev/full", CANAL_SWEEP_EXE, option});
+        EXPECT_EQ(full.exitStatus, 1) << option;
+        EXPECT_EQ(full.err, "canal-sweep: standard output: No space left on device\n") << option;
+    }
     const std::vector<std::vector<std::string>> wrong = {
         {}, {"walk"}, {"run"}, {"run", "case.toml", "-j", "0"}, {"run", "case.toml", "--fast"}, {"plan", "case.toml"}};
     for (auto args : wrong) {
@@ -383,6 +389,48 @@ TEST(SweepRun, FullDiskStopsWithFinishedVariantsKept) {
     fs::copy(dir.file("small/out"), dir.file("out"), fs::copy_options::recursive);
     auto resumed = sweep({"run", dir.file("case.toml"), "-o", dir.file("out"), "--resume"});
     EXPECT_EQ(resumed.exitStatus, 0) << resumed.err;
+}
+
+// A file-size limit (ulimit -f) is a file that cannot be written, told in a
+// line with exit status 1, not a death by the signal with the table half
+// written: the small runs fit, the table of 400 variants does not.
+TEST(SweepRun, AFileSizeLimitIsAFailureToWrite) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), smallCase(peakList(400)));
+    auto result = runExecutable({"/bin/sh", "-c", "ulimit -f 100 && exec \"$0\" run \"$1\" -o \"$2\" --canal \"$3\"",
+                                 CANAL_SWEEP_EXE, dir.file("case.toml"), dir.file("out"), CANAL_EXE});
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_NE(result.err.find(dir.file("out/summary.csv") + ": File too large\n"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(dir.file("out/summary.csv")));
+    EXPECT_FALSE(fs::exists(dir.file("out/summary.csv.part")));
+
+    // The same for plan, whose jobs.txt of 400 lines does not fit.
+    result = runExecutable({"/bin/sh", "-c", "ulimit -f 100 && exec \"$0\" plan \"$1\" -o \"$2\" --canal \"$3\"",
+                            CANAL_SWEEP_EXE, dir.file("case.toml"), dir.file("planned"), CANAL_EXE});
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_NE(result.err.find(dir.file("planned/jobs.txt") + ": File too large\n"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(dir.file("planned/jobs.txt.part")));
+}
+
+// A canal killed alone (kill PID: the sweep itself had no signal) is a
+// variant that ended so, a line of the table; the others run on.
+TEST(SweepRun, ACanalKilledAloneIsAVariantThatEndedSo) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), smallCase("[sweep]\npeak = [4, 5, 6]\n"));
+    writeFile(dir.file("canal"), "#!/bin/sh\ncase \"$PWD\" in */peak-5) kill -TERM $$ ;; esac\nexec '" +
+                                     std::string(CANAL_EXE) + "'\n");
+    fs::permissions(dir.file("canal"), fs::perms::owner_all);
+    auto result = runExecutable(
+        {CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o", dir.file("out"), "--canal", dir.file("canal")});
+    EXPECT_EQ(result.exitStatus, 3) << result.err;
+    EXPECT_EQ(readFile(dir.file("out/peak-5/status.txt")), "143\n");
+    const auto lines = linesOf(readFile(dir.file("out/summary.csv")));
+    ASSERT_EQ(lines.size(), 8u);  // the header, three stations each, one line for the variant without a report
+    const std::size_t ending = column(lines[0], "ending");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto cells = cellsOf(lines[i]);
+        EXPECT_EQ(cells.at(ending), cells[0] == "peak-5" ? "killed by signal 15" : "normal end") << lines[i];
+    }
 }
 
 }  // namespace

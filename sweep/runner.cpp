@@ -40,6 +40,16 @@ bool isInterruption(int signal) {
     return false;
 }
 
+// Whether an interruption is waiting for the main thread: every thread holds
+// them, so one sent to the sweep stays pending until its signalfd reads it.
+bool interruptionPending() {
+    sigset_t pending;
+    if (::sigpending(&pending) != 0) return false;
+    for (int s : interruptions)
+        if (sigismember(&pending, s) == 1) return true;
+    return false;
+}
+
 std::string path(const std::string& folder, std::string_view name) { return folder + "/" + std::string(name); }
 
 // One variant's canal, from its start to its exit.
@@ -77,6 +87,7 @@ private:
     std::vector<std::size_t> pending_;
     std::atomic<std::size_t> next_{0};    // the next of pending_ to take
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> interrupting_{false};  // the main thread has seen an interruption come
 
     std::mutex mutex_;                    // guards what follows
     std::vector<pid_t> children_;         // each worker's canal, or -1
@@ -210,9 +221,12 @@ bool Sweep::relayOutput(std::size_t v, Run& r) {
 }
 
 bool Sweep::finish(std::size_t v, Run& r, int status, int signal) {
-    if (isInterruption(signal)) {
-        // Stopped with the sweep (Ctrl+C reaches the whole process group):
-        // not a finished variant, so --resume runs it again.
+    // Stopped with the sweep (Ctrl+C reaches the whole process group) or by
+    // it: not a finished variant, so --resume runs it again. A canal killed
+    // alone (kill PID) is a variant that ended so. A signal sent to the sweep
+    // is pending until the main thread sets interrupting_ and reads it: the
+    // second look at interrupting_ catches one read in between.
+    if (isInterruption(signal) && (stopping_ || interrupting_ || interruptionPending() || interrupting_)) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (interruptedBy_ == 0 && error_.empty()) interruptedBy_ = signal;
         stopping_ = true;
@@ -295,17 +309,31 @@ int Sweep::run() {
     children_.assign(workers, -1);
     std::vector<std::thread> threads;
     threads.reserve(workers);
-    for (std::size_t slot = 0; slot < workers; ++slot)
-        threads.emplace_back([this, slot, ended] {
-            work(slot);
-            const std::uint64_t one = 1;
-            (void)!::write(ended, &one, sizeof one);
-        });
+    for (std::size_t slot = 0; slot < workers; ++slot) {
+        try {
+            threads.emplace_back([this, slot, ended] {
+                work(slot);
+                const std::uint64_t one = 1;
+                (void)!::write(ended, &one, sizeof one);
+            });
+        } catch (const std::system_error& e) {
+            // The system gives no more threads (a memory or process limit):
+            // those started share the variants.
+            if (threads.empty()) {
+                reportError(std::string("cannot start a worker: ") + e.what());
+                ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
+                return exitFailure;
+            }
+            break;
+        }
+    }
+    const std::size_t started = threads.size();
     std::size_t endedWorkers = 0;
-    while (endedWorkers < workers) {
+    while (endedWorkers < started) {
         pollfd fds[2] = {{ended, POLLIN, 0}, {signals, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) continue;
         if (fds[1].revents & POLLIN) {
+            interrupting_ = true;  // before the read takes the signal off the pending ones
             signalfd_siginfo info;
             if (::read(signals, &info, sizeof info) == sizeof info) {
                 {
