@@ -412,6 +412,23 @@ TEST(SweepRun, AFileSizeLimitIsAFailureToWrite) {
     EXPECT_FALSE(fs::exists(dir.file("planned/jobs.txt.part")));
 }
 
+// A relative step waits for the DTMAX canal shows; a --canal whose output
+// goes elsewhere never shows it: its answers end there, and the variant is a
+// failed one instead of a sweep waiting for ever.
+TEST(SweepRun, ACanalThatShowsNoDTMAXEndsWithItsAnswers) {
+    TempDir dir;
+    std::string text = smallCase("[sweep]\npeak = [4, 5]\n");
+    text.replace(text.find("step = 1"), 8, "step = \"DTMAX/4\"");
+    writeFile(dir.file("case.toml"), text);
+    writeFile(dir.file("canal"), "#!/bin/sh\nexec '" + std::string(CANAL_EXE) + "' > elsewhere.txt\n");
+    fs::permissions(dir.file("canal"), fs::perms::owner_all);
+    auto result = runExecutable({"/usr/bin/timeout", "60", CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o",
+                                 dir.file("out"), "--canal", dir.file("canal")});
+    EXPECT_EQ(result.exitStatus, 3) << result.err;
+    EXPECT_NE(result.err.find("peak-4: canal's output ended before it showed DTMAX"), std::string::npos) << result.err;
+    EXPECT_NE(readFile(dir.file("out/summary.csv")).find(",run-time failure F6501,"), std::string::npos);
+}
+
 // A canal killed alone (kill PID: the sweep itself had no signal) is a
 // variant that ended so, a line of the table; the others run on.
 TEST(SweepRun, ACanalKilledAloneIsAVariantThatEndedSo) {

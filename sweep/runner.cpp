@@ -212,6 +212,14 @@ bool Sweep::relayOutput(std::size_t v, Run& r) {
             stepGiven = r.child.in < 0;
         }
     }
+    if (r.child.in >= 0) {
+        // The output ended before DTMAX showed (a --canal that sends it
+        // elsewhere): canal finds the end of its answers at the step question
+        // and stops, instead of waiting for them for ever.
+        reportWarning(variants_[v].name + ": canal's output ended before it showed DTMAX");
+        ::close(r.child.in);
+        r.child.in = -1;
+    }
     if (::close(r.console) != 0) {
         r.console = -1;
         return fail(systemError(path(r.folder, consoleName)));
