@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <sys/stat.h>
 #include <toml++/toml.h>
 
 #include "sweep/case_values.hpp"
@@ -224,6 +225,11 @@ bool readCaseFile(const std::string& path, CaseFile& file, std::string& error) {
     if (std::size_t dot = file.stem.rfind('.'); dot != std::string::npos && dot > 0) file.stem.resize(dot);
     Reader r{file, error};
 
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = path + ": a folder, not a case file";
+        return false;
+    }
     toml::table document;
     try {
         document = toml::parse_file(path);

@@ -177,6 +177,19 @@ TEST(SweepCaseFile, AnswersOfOneVariant) {
     auto run = canal::test::runExecutable({CANAL_EXE}, one.out, dir.path());
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_NE(run.out.find("FIM NORMAL DO PROGRAMA"), std::string::npos);
+
+    // A case without a sweep has one variant, named after its file.
+    writeFile(dir.file("single.toml"), trapezoidCase());
+    auto bogus = sweep({"answers", dir.file("single.toml"), "--variant", "n-0.03"});
+    EXPECT_EQ(bogus.exitStatus, 2);
+    EXPECT_NE(bogus.err.find("no variant is named n-0.03 (the case has no sweep: its one variant is single)"),
+              std::string::npos)
+        << bogus.err;
+    EXPECT_EQ(sweep({"answers", dir.file("single.toml"), "--variant", "single"}).exitStatus, 0);
+    // A folder is no case file.
+    auto folder = sweep({"answers", dir.path()});
+    EXPECT_EQ(folder.exitStatus, 2);
+    EXPECT_EQ(folder.err, "canal-sweep: " + dir.path() + ": a folder, not a case file\n");
 }
 
 // A syntax error is told with its line and column.

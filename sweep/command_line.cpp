@@ -54,6 +54,11 @@ bool loadCase(const std::string& path, CaseFile& file, std::vector<Variant>& var
 int printAnswers(const CaseFile& file, const std::vector<Variant>& variants, const std::string& name,
                  const std::string& canalGiven) {
     const Variant* variant = &variants.front();
+    if (file.sweep.empty() && !name.empty() && name != variant->name) {
+        reportError(file.path + ": no variant is named " + name + " (the case has no sweep: its one variant is " +
+                    variant->name + ")");
+        return exitUsage;
+    }
     if (!file.sweep.empty()) {
         if (name.empty()) {
             reportError(file.path + ": the sweep has " + std::to_string(variants.size()) +

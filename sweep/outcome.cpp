@@ -48,7 +48,9 @@ VariantOutcome readOutcome(const std::string& folder, const std::string& results
         results::closeReport(stream);
     }
 
-    if (o.exitStatus > 128) {
+    if (o.exitStatus < 0) {
+        o.ending = "status.txt unreadable";
+    } else if (o.exitStatus > 128) {
         o.ending = "killed by signal " + std::to_string(o.exitStatus - 128);
     } else if (o.exitStatus == 1) {
         std::string code = failureCode(folder);

@@ -139,7 +139,10 @@ int planSweep(const CaseFile& file, const std::vector<Variant>& variants, const 
     switch (prepareSweepFolder(dir, file, variants, false, error)) {
         case FolderCheck::ready: break;
         case FolderCheck::notEmpty:
-        case FolderCheck::otherSweep: reportError(error); return exitUsage;
+            reportError(dir + ": the folder is not empty (plan makes a new sweep: name a new or empty folder)");
+            return exitUsage;
+        case FolderCheck::otherSweep:
+        case FolderCheck::refused: reportError(error); return exitUsage;
         case FolderCheck::failed: reportError(error); return exitFailure;
     }
     const std::string scratch = dir + "/.probe";

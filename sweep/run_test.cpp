@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +164,31 @@ TEST(SweepRun, FolderRulesAndResume) {
         << other.err;
     EXPECT_EQ(readFile(dir.file("out/case.toml")), held);
     EXPECT_FALSE(fs::exists(dir.file("out/peak-6/status.txt")));
+
+    // A folder another canal-sweep works in (its lock held here) is refused,
+    // as is an output that is a file; plan makes new sweeps only.
+    int lock = ::open(dir.file("out").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    auto busy = sweep({"run", dir.file("case.toml"), "-o", dir.file("out"), "--resume"});
+    ::close(lock);
+    EXPECT_EQ(busy.exitStatus, 2);
+    EXPECT_EQ(busy.err, "canal-sweep: " + dir.file("out") + ": another canal-sweep is working in this folder\n");
+    EXPECT_FALSE(fs::exists(dir.file("out/peak-6/status.txt")));
+    auto file = sweep({"run", dir.file("case.toml"), "-o", dir.file("case.toml")});
+    EXPECT_EQ(file.exitStatus, 2);
+    EXPECT_EQ(file.err, "canal-sweep: " + dir.file("case.toml") + ": not a folder\n");
+    auto plan = sweep({"plan", dir.file("case.toml"), "-o", dir.file("out")});
+    EXPECT_EQ(plan.exitStatus, 2);
+    EXPECT_EQ(plan.err, "canal-sweep: " + dir.file("out") +
+                            ": the folder is not empty (plan makes a new sweep: name a new or empty folder)\n");
+
+    // A status that cannot be read is no normal end.
+    writeFile(dir.file("out/peak-6/status.txt"), "garbage\n");
+    auto collected = sweep({"collect", dir.file("out")});
+    EXPECT_EQ(collected.exitStatus, 3);
+    EXPECT_NE(readFile(dir.file("out/summary.csv")).find("peak-6,6,-1,status.txt unreadable,"), std::string::npos)
+        << readFile(dir.file("out/summary.csv"));
 }
 
 TEST(SweepRun, MissingOrUnusableCanal) {

@@ -280,7 +280,8 @@ int Sweep::run() {
     switch (prepareSweepFolder(setup_.dir, file_, variants_, setup_.resume, error)) {
         case FolderCheck::ready: break;
         case FolderCheck::notEmpty:
-        case FolderCheck::otherSweep: reportError(error); return exitUsage;
+        case FolderCheck::otherSweep:
+        case FolderCheck::refused: reportError(error); return exitUsage;
         case FolderCheck::failed: reportError(error); return exitFailure;
     }
     std::size_t before = 0;

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +14,10 @@
 namespace canal::sweep {
 namespace {
 
-bool makeFolders(const std::string& dir, std::string& error) {
+// Makes the folders of `dir`; false with the reason in `error`, and
+// `notAFolder` set when `dir` is something else.
+bool makeFolders(const std::string& dir, std::string& error, bool& notAFolder) {
+    notAFolder = false;
     for (std::size_t at = 1; at <= dir.size(); ++at) {
         if (at != dir.size() && dir[at] != '/') continue;
         std::string part = dir.substr(0, at);
@@ -24,9 +29,27 @@ bool makeFolders(const std::string& dir, std::string& error) {
     struct stat st;
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         error = dir + ": not a folder";
+        notAFolder = true;
         return false;
     }
     return true;
+}
+
+// Locks the folder against another canal-sweep for as long as the program
+// runs (two at once would run the same variants and write the same files).
+// Where the file system has no locks, it goes on without.
+FolderCheck lockFolder(const std::string& dir, std::string& error) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = systemError(dir);
+        return FolderCheck::failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        error = dir + ": another canal-sweep is working in this folder";
+        return FolderCheck::refused;
+    }
+    return FolderCheck::ready;  // fd kept open: the lock holds until the end
 }
 
 bool isEmptyFolder(const std::string& dir) {
@@ -61,7 +84,9 @@ std::string variantsTable(const CaseFile& file, const std::vector<Variant>& vari
 
 FolderCheck prepareSweepFolder(const std::string& dir, const CaseFile& file, const std::vector<Variant>& variants,
                                bool resume, std::string& error) {
-    if (!makeFolders(dir, error)) return FolderCheck::failed;
+    bool notAFolder = false;
+    if (!makeFolders(dir, error, notAFolder)) return notAFolder ? FolderCheck::refused : FolderCheck::failed;
+    if (FolderCheck lock = lockFolder(dir, error); lock != FolderCheck::ready) return lock;
     const std::string table = variantsTable(file, variants);
     const std::string tablePath = dir + "/" + std::string(variantsName);
     const std::string casePath = dir + "/" + std::string(caseCopyName);

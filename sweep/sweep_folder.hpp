@@ -10,11 +10,16 @@
 
 namespace canal::sweep {
 
-enum class FolderCheck { ready, notEmpty, otherSweep, failed };
+/// How a sweep's folder was found: ready; refused (not empty, another
+/// sweep's, not a folder, or in use by another canal-sweep); or not usable
+/// for a reason of the system (told in the error).
+enum class FolderCheck { ready, notEmpty, otherSweep, refused, failed };
 
 /// Makes `dir` (and its parents) or checks it: a folder that holds anything
 /// is refused unless `resume`, and then only when it holds the same
-/// variants. Writes the copy of the case file and variants.csv.
+/// variants of the same case file. Writes the copy of the case file and
+/// variants.csv. The folder stays locked against another canal-sweep until
+/// the program ends.
 FolderCheck prepareSweepFolder(const std::string& dir, const CaseFile& file, const std::vector<Variant>& variants,
                                bool resume, std::string& error);
 
