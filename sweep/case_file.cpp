@@ -147,7 +147,7 @@ std::pair<bool, double> valueKey(const KeyRule& rule, const SweptValue& v) {
 }
 
 bool readSweep(Reader& r, const toml::table& sweep) {
-    std::vector<std::pair<long, SweptKey>> keys;
+    std::vector<std::pair<std::pair<long, long>, SweptKey>> keys;  // by place in the file
     for (const auto& [name, node] : sweep) {
         const std::string where = "sweep." + std::string(name.str());
         if (name.str() == "combine") {
@@ -183,11 +183,13 @@ bool readSweep(Reader& r, const toml::table& sweep) {
                                          " is listed twice");
             key.values.push_back(std::move(value));
         }
-        keys.emplace_back(static_cast<long>(node.source().begin.line), std::move(key));
+        const auto& begin = node.source().begin;
+        keys.emplace_back(std::pair<long, long>(begin.line, begin.column), std::move(key));
     }
-    // The table keeps its keys sorted by name; the variants follow the file.
+    // The table keeps its keys sorted by name; the variants follow the file,
+    // line by line, and along a line (an inline table).
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [line, key] : keys) r.file.sweep.push_back(std::move(key));
+    for (auto& [place, key] : keys) r.file.sweep.push_back(std::move(key));
     if (r.file.sideBySide) {
         for (const SweptKey& key : r.file.sweep)
             if (key.values.size() != r.file.sweep.front().values.size())

@@ -9,9 +9,10 @@
 namespace canal::sweep {
 namespace {
 
-std::vector<std::string> namesOf(const std::string& sweepTable) {
+std::vector<std::string> namesOf(const std::string& sweepTable, const std::string& before = "") {
     canal::test::TempDir dir;
-    canal::test::writeFile(dir.file("case.toml"), test::trapezoidCase("step = 2\nduration = 3600\n", sweepTable));
+    canal::test::writeFile(dir.file("case.toml"),
+                           before + test::trapezoidCase("step = 2\nduration = 3600\n", sweepTable));
     CaseFile file;
     std::string error;
     EXPECT_TRUE(readCaseFile(dir.file("case.toml"), file, error)) << error;
@@ -23,6 +24,9 @@ std::vector<std::string> namesOf(const std::string& sweepTable) {
 // The product follows the file's order of keys, the first varying slowest.
 TEST(SweepVariants, ProductInTheOrderOfTheFile) {
     EXPECT_EQ(namesOf("[sweep]\npeak = [20, 40]\nn = [0.02, 0.03]\n"),
+              (std::vector<std::string>{"peak-20_n-0.02", "peak-20_n-0.03", "peak-40_n-0.02", "peak-40_n-0.03"}));
+    // The same written as an inline table: the order along the line.
+    EXPECT_EQ(namesOf("", "sweep = { peak = [20, 40], n = [0.02, 0.03] }\n"),
               (std::vector<std::string>{"peak-20_n-0.02", "peak-20_n-0.03", "peak-40_n-0.02", "peak-40_n-0.03"}));
 }
 
