@@ -512,6 +512,10 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
             first.summary.derivedX[2])
             heading.push_back({"LT or x, shown as asterisks in the report, are computed from NN, DX and the nodes",
                                frameColour, textSize});
+        if (first.summary.derivedQo)
+            heading.push_back({"Q0, shown as asterisks in the report, is the first row's discharge, the initial "
+                               "uniform flow",
+                               frameColour, textSize});
     }
     // One report warns in full; an overlay in a line per unstable report, or
     // in one line for them all where there are more than two, so that the

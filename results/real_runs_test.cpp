@@ -184,6 +184,26 @@ TEST(RealRuns, LengthAndPositionsTooWideForTheHeaderAreComputed) {
     EXPECT_EQ(texts.find("***"), std::string::npos) << texts;
 }
 
+// A great river: Q0 = 26 300 m3/s is too wide for the header, and the
+// flood's figures come from Q0 as the first row shows it (the initial uniform
+// flow): the volumes, the wave passed, the share that came out.
+TEST(RealRuns, AQ0TooWideForTheHeaderComesFromTheFirstRow) {
+    TempDir dir;
+    const std::string report =
+        runCanal(dir, {"900", "0", "0.0005", "0.035", "10", "20000", "1800", "40000", "3600", "N", "100", "0.25",
+                       "20000", "1 51 101", "80", "river.txt"});
+    ASSERT_NE(readFile(report).find("Q0 (m3/S) = ********"), std::string::npos);
+    auto summary = runExecutable({CANAL_RESULTS_EXE, "summary", report});
+    EXPECT_EQ(summary.exitStatus, 0) << summary.err;
+    EXPECT_NE(summary.out.find("Q0 = 26300.420 m3/s (first row)"), std::string::npos) << summary.out;
+    const double inflow = (40000.0 - 26300.420) * (1800 + 3600) / 2;
+    const std::string table = summary.out.substr(summary.out.find("Station  Node     Flood volume"));
+    EXPECT_NEAR(numberOn(table, "      1     1 ", "     1 ") / inflow, 1.0, 0.001) << summary.out;
+    EXPECT_NEAR(numberOn(table, "      3   101 ", "   101 ") / inflow, 1.0, 0.005) << summary.out;
+    EXPECT_NEAR(numberOn(summary.out, "Outflow", "Outflow"), 100.0, 0.5) << summary.out;
+    EXPECT_NE(summary.out.find("asterisks for Q0: taken here from the first row of the table"), std::string::npos);
+}
+
 // Parses an SVG and prints, for each colour of the lines of more than two
 // points, how many there are; and the texts that name a report.
 constexpr const char* linesByColour = R"(

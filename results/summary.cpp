@@ -165,9 +165,13 @@ double DischargeTrack::oscillation() const {
 SummaryBuilder::SummaryBuilder(const ReportHeader& header) {
     summary_.header = header;
     deriveHeaderValues(summary_.header, summary_.derivedLT, summary_.derivedX);
+    setTolerance();
+}
+
+// The dead band: 1 % of the flood's rise at the inflow (QMAX - Q0), and never
+// less than two units of the report's last decimal.
+void SummaryBuilder::setTolerance() {
     const ReportHeader& h = summary_.header;
-    // The dead band: 1 % of the flood's rise at the inflow (QMAX - Q0), and
-    // never less than two units of the report's last decimal.
     double rise = h.QMAX.shown && h.Qo.shown ? std::abs(h.QMAX.value - h.Qo.value) : 0.0;
     for (DischargeTrack& t : tracks_) t.tolerance = std::max(0.01 * rise, 0.002);
 }
@@ -175,6 +179,17 @@ SummaryBuilder::SummaryBuilder(const ReportHeader& header) {
 void SummaryBuilder::addRow(const ReportRow& row) {
     ReportSummary& s = summary_;
     const ReportHeader& h = s.header;
+    // A Q0 too wide for the header (10 000 m3/s and more) is what the first
+    // row, at T = 0, shows at every station: the initial uniform flow.
+    if (s.rows == 0 && !h.Qo.shown && row.T.shown && row.T.value == 0.0) {
+        for (const ShownValue& Q : row.Q) {
+            if (!Q.shown) continue;
+            s.header.Qo = Q;
+            s.derivedQo = true;
+            setTolerance();
+            break;
+        }
+    }
     if (s.rows == 0) s.firstTime = row.T;
     s.lastTime = row.T;
     s.asterisks += !row.T.shown;
@@ -288,9 +303,15 @@ std::string derivedNote(const ReportSummary& s) {
     for (std::size_t k = 0; k < 3; ++k)
         if (s.derivedX[k]) nodes.push_back(shown(s.header.station[k]));
     if (!nodes.empty()) what.push_back("x at node" + std::string(nodes.size() > 1 ? "s " : " ") + listOf(nodes));
-    if (what.empty()) return {};
-    return "The report shows asterisks for " + listOf(what) + " (too wide for the field): computed here from NN, " +
-           "DX and the node numbers, as LT = (NN - 1) DX and x = (node - 1) DX.";
+    std::string note;
+    if (!what.empty())
+        note = "The report shows asterisks for " + listOf(what) + " (too wide for the field): computed here from NN, " +
+               "DX and the node numbers, as LT = (NN - 1) DX and x = (node - 1) DX.";
+    if (s.derivedQo)
+        note += std::string(note.empty() ? "" : " ") +
+                "The report shows asterisks for Q0: taken here from the first row of the table, the initial uniform "
+                "flow.";
+    return note;
 }
 
 }  // namespace
@@ -303,7 +324,8 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
     line(out, pad("Channel", labelWidth) + "B = " + shown(h.B) + " m   Z = " + shown(h.Z) + " m/m   Jf = " +
                   shown(h.Jf) + " m/m   n = " + shown(h.n) + " m^-1/3 s   hn = " + shown(h.hn) + " m   LT = " +
                   shown(h.LT) + " m" + (s.derivedLT ? " (computed)" : ""));
-    line(out, pad("Inflow", labelWidth) + "Q0 = " + shown(h.Qo) + " m3/s   QMAX = " + shown(h.QMAX) +
+    line(out, pad("Inflow", labelWidth) + "Q0 = " + shown(h.Qo) + " m3/s" + (s.derivedQo ? " (first row)" : "") +
+                  "   QMAX = " + shown(h.QMAX) +
                   " m3/s   t' = " + shown(h.TASC) + " s   t'' = " + shown(h.TDEP) + " s");
     line(out, pad("Computation", labelWidth) + "NN = " + shown(h.NN) + " nodes   DX = " + shown(h.DX) +
                   " m   DT = " + shown(h.DT) + " s   TMAX = " + shown(h.TMAX) + " s   a row every " +
@@ -487,13 +509,15 @@ std::string formatSummaryTable(const std::vector<ReportSummary>& summaries, cons
     }
     std::vector<std::string> derived;
     for (std::size_t i = 0; i < summaries.size(); ++i)
-        if (summaries[i].derivedLT || summaries[i].derivedX[0] || summaries[i].derivedX[1] || summaries[i].derivedX[2])
+        if (summaries[i].derivedLT || summaries[i].derivedX[0] || summaries[i].derivedX[1] || summaries[i].derivedX[2] ||
+            summaries[i].derivedQo)
             derived.push_back(std::to_string(i + 1));
     if (!derived.empty()) {
         line(out, "");
         for (const std::string& text :
              wrapText("Report" + std::string(derived.size() > 1 ? "s " : " ") + listOf(derived) +
-                          ": LT or x shown as asterisks in the header are computed from NN, DX and the node numbers.",
+                          ": LT, x or Q0 shown as asterisks in the header are computed (LT and x from NN, DX and the "
+                          "node numbers, Q0 from the first row).",
                       100))
             line(out, text);
     }

@@ -61,6 +61,9 @@ struct ReportSummary {
     /// are in `header` (LT, x[k]), shown, with three decimals.
     bool derivedLT = false;
     std::array<bool, 3> derivedX{};
+    /// Q0 taken from the table's first row (the initial uniform flow, the
+    /// same at every node) because the header shows asterisks for it.
+    bool derivedQo = false;
 };
 
 /// The oscillation above which a station's hydrograph is taken for a
@@ -117,6 +120,7 @@ public:
     const ReportHeader& header() const { return summary_.header; }
 
 private:
+    void setTolerance();  // the dead band of the stations, from QMAX - Q0
     ReportSummary summary_;
     std::array<DischargeTrack, 3> tracks_;
 };
