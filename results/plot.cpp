@@ -259,8 +259,9 @@ void drawEndMarks(plstream& pls, const std::vector<std::unique_ptr<PlotReport>>&
         if (label) {
             char at[64];
             std::snprintf(at, sizeof at, " at %.6g %s", r->lastTime / a.divisor, a.unit);
+            // Beside its line, the end and its time: in an overlay the legend
+            // names the report with them (its name here ran off the page).
             std::string text = std::string(describeRunEnd(r->summary.end.how)) + at;
-            if (reports.size() > 1) text = r->file + ": " + text;
             pls.schr(0, textSize * sizeScale);
             // Beside the line, on the side with room.
             const bool right = x[0] - a.tLow < (a.tHigh - a.tLow) / 2;

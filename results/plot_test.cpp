@@ -157,6 +157,16 @@ TEST(Plot, TheEndOfARunStoppedEarlyIsMarked) {
         ASSERT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_NE(svgTexts(dir.file("r.svg")).find(std::string(words) + " at 6 min\n"), std::string::npos) << words;
     }
+
+    // Overlaid, the label beside the line is the end alone (the legend names
+    // the report with it): a file name there ran off the page.
+    writeFile(dir.file("r.txt"), reportText(rows, courantEnd));
+    writeFile(dir.file("whole.txt"), reportText(floodRows(), normalEnd));
+    run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("whole.txt"), dir.file("r.txt"), "-o", dir.file("o.svg")});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    texts = svgTexts(dir.file("o.svg"));
+    EXPECT_NE(texts.find("\nCourant stop at 6 min\n"), std::string::npos) << texts;
+    EXPECT_NE(texts.find(dir.file("r.txt") + ";  Courant stop at T = 360.00 s"), std::string::npos) << texts;
 }
 
 TEST(Plot, OneTimeGivesASensibleAxisAndSaysSo) {
