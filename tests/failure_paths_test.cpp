@@ -165,6 +165,51 @@ TEST(Interrupts, LeaveEveryResultsFileOnACompleteRecord) {
     }
 }
 
+// The results on standard output (the device CON) into a pipe that nobody
+// reads: the mend of the first interrupt waits to write them, and a second
+// one ends the program at once, by that signal.
+TEST(Interrupts, ASecondInterruptEndsAMendThatWaitsForAReader) {
+    TempDir dir;
+    writeFile(dir.file("answers.txt"), join(named(longRun, "CON")));
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open(dir.file("answers.txt").c_str(), O_RDONLY);
+        int null = open("/dev/null", O_WRONLY);
+        if (in < 0 || null < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+        dup2(in, 0);
+        dup2(pipeFds[1], 1);
+        dup2(null, 2);
+        close(pipeFds[0]);
+        execl(CANAL_EXE, CANAL_EXE, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    usleep(300000);  // the pipe is full long before: canal waits to write
+    kill(pid, SIGINT);
+    usleep(200000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    for (int wait = 0; wait < 500 && ended == 0; ++wait) {
+        ended = waitpid(pid, &status, WNOHANG);
+        if (ended == 0) usleep(10000);
+    }
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "canal did not end after a second interrupt";
+    } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && (WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGINT)) << status;
+    }
+    close(pipeFds[0]);
+    // The log, a file, got its complete records before the wait.
+    const std::string log = readFile(dir.file("DIALOG.DAT"));
+    EXPECT_GT(log.size(), 1000u);
+    EXPECT_TRUE(log.ends_with("\r\n")) << log;
+}
+
 TEST(Interrupts, AClosedPipeOnStandardOutputIsAWriteFailure) {
     TempDir dir;
     // The reader of standard output has gone before the first record: the

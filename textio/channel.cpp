@@ -49,12 +49,16 @@ int flushBlock(OutputChannel& file) {
         while (end > 0 && file.block[end - 1] != '\n') --end;
         if (end > 0) recordsEnd = file.blockStart + end;
     }
-    // An interrupt between the stores must not see the old fill at the new
-    // offset: that would write the block a second time. What the file refused
-    // cannot be written later either: the block is dropped all the same.
+    // An interrupt between the stores must see a state it can mend: the new
+    // end of the records before the block is emptied (an empty block with the
+    // old end would cut the records just written away), and the emptied
+    // block before the new offset (the old fill at the new offset would write
+    // the block a second time). What the file refused cannot be written later
+    // either: the block is dropped all the same.
+    file.recordsEnd = recordsEnd;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     file.fill = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    file.recordsEnd = recordsEnd;
     file.blockStart += n;
     return error;
 }

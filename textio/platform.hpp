@@ -89,6 +89,10 @@ bool describeOpenFile(int fd, OpenFile& file);
 /// inherited as ignored stays ignored.
 void installInterruptHandler(void (*mend)());
 
+/// Inside the mend: from now on a further interrupt ends the process at once,
+/// as the system ends an interrupted process. Async-signal-safe.
+void letNextInterruptEnd();
+
 /// From now on interrupts wait or are ignored: the end of the run has begun.
 /// Async-signal-safe.
 void holdInterrupts();

@@ -195,6 +195,20 @@ void installInterruptHandler(void (*mend)()) {
     }
 }
 
+void letNextInterruptEnd() {
+    struct sigaction platformDefault {};
+    platformDefault.sa_handler = SIG_DFL;
+    sigemptyset(&platformDefault.sa_mask);
+    for (int s : interruptSignals) {
+        struct sigaction current {};
+        // Only those the mend took: an inherited ignore stays.
+        if (sigaction(s, nullptr, &current) == 0 && current.sa_handler == onInterrupt)
+            sigaction(s, &platformDefault, nullptr);
+    }
+    sigset_t set = interruptSet();
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 void holdInterrupts() {
     sigset_t set = interruptSet();
     sigprocmask(SIG_BLOCK, &set, nullptr);

@@ -139,7 +139,8 @@ Error writeToConsole(HANDLE console, const char* bytes, int n) {
     return 0;
 }
 
-// Interrupts: 0 while the run goes on, 1 once its end has begun, 2 once the mend has.
+// Interrupts: 0 while the run goes on, 1 once its end has begun, 2 once the
+// mend has, 3 once it writes to devices (a further interrupt ends at once).
 std::atomic<int> interruptState{0};
 void (*interruptMend)() = nullptr;
 HANDLE mainThread = nullptr;
@@ -152,7 +153,12 @@ constexpr UINT controlCExit = 0xC000013AU;
 BOOL WINAPI onConsoleControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
     int running = 0;
-    if (!interruptState.compare_exchange_strong(running, 2)) return TRUE;  // the end is under way
+    if (!interruptState.compare_exchange_strong(running, 2)) {
+        // The end is under way; once the mend waits on a device, a further
+        // interrupt ends the process at once.
+        if (running == 3) TerminateProcess(GetCurrentProcess(), controlCExit);
+        return TRUE;
+    }
     if (mainThread) SuspendThread(mainThread);
     if (interruptMend) interruptMend();
     TerminateProcess(GetCurrentProcess(), controlCExit);
@@ -161,7 +167,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
 
 // A read of the console that Ctrl+C cut short: the handler ends the process.
 void waitForTheMendIfInterrupted() {
-    if (interruptState.load() == 2) {
+    if (interruptState.load() >= 2) {
         for (;;) Sleep(INFINITE);
     }
 }
@@ -376,11 +382,13 @@ void installInterruptHandler(void (*mend)()) {
     SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }
 
+void letNextInterruptEnd() { interruptState.store(3); }
+
 void holdInterrupts() {
     int running = 0;
     if (interruptState.compare_exchange_strong(running, 1)) return;
     // The mend has begun on the handler's thread: it ends the process.
-    if (running == 2) {
+    if (running >= 2) {
         for (;;) Sleep(INFINITE);
     }
 }
