@@ -99,6 +99,34 @@ TEST(StandardStreams, ThatCannotServeEndTheRunWithAReport) {
     }
 }
 
+// A standard stream redirected to DIALOG.DAT is that file open on the
+// console: the log is not opened on it again (which would cut the answers,
+// or the console text, away), and the run ends with the report.
+TEST(StandardStreams, TheDialogueLogIsNeverAFileTheConsoleHasOpen) {
+    const std::string answers = join(named(shortRun, "out.txt"));
+    const std::string refused = report("F6413", "OPEN(DIALOG.DAT)", "file already open on another channel");
+    for (const char* shell : {"\"$0\" < DIALOG.DAT", "\"$0\" > DIALOG.DAT", "\"$0\" 2>> DIALOG.DAT"}) {
+        SCOPED_TRACE(shell);
+        TempDir dir;
+        writeFile(dir.file("DIALOG.DAT"), answers);
+        auto run = runRedirected(shell, answers, dir.path());
+        EXPECT_EQ(run.exitStatus, 1);
+        const std::string log = readFile(dir.file("DIALOG.DAT"));
+        if (std::string(shell).find("2>>") != std::string::npos) {
+            EXPECT_EQ(log, answers + refused);  // the report went where standard error goes
+        } else if (std::string(shell).find('<') != std::string::npos) {
+            EXPECT_EQ(run.err, refused);
+            EXPECT_EQ(log, answers);  // the answers are kept
+        } else {
+            EXPECT_EQ(run.err, refused);
+            EXPECT_EQ(log, "");  // the shell emptied it for the console, which wrote nothing
+        }
+        bool exists = true;
+        readFile(dir.file("out.txt"), &exists);
+        EXPECT_FALSE(exists);
+    }
+}
+
 // Starts the program on `answers`, sends `signal` after `delay`, and returns
 // how it ended.
 int runAndSignal(const std::string& answers, const std::string& cwd, int signal, std::chrono::microseconds delay) {

@@ -66,10 +66,19 @@ std::int32_t applyNameRules(std::string_view given, FileName& name) {
     return 0;
 }
 
-// The same file reached by any name: compare the file's identity with the open channels'.
+// The same file reached by any name: compare the file's identity with the
+// open channels', the console's included: standard input, output or error
+// redirected to a file (`canal < DIALOG.DAT`) is that file open on the
+// console, and opening it again would cut it.
 bool isOpenOnAnotherChannel(const char* path) {
     platform::FileIdentity identity;
     if (!platform::identityOfName(path, identity)) return false;
+    for (int fd = 0; fd <= 2; ++fd) {
+        platform::OpenFile console;
+        if (platform::describeOpenFile(fd, console) && console.regular && console.identity.volume == identity.volume &&
+            console.identity.index == identity.index)
+            return true;
+    }
     for (int i = 0; i < channelTableSize(); ++i) {
         const OutputChannel& open = channelTableEntry(i);
         if (open.isOpen && open.hasIdentity && open.identity.volume == identity.volume &&
