@@ -509,8 +509,7 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
         heading.push_back({gridText(h), frameColour, textSize});
         heading.push_back({"Run end:  " + plain(endText(first)), stoppedEarly(first) ? endColour : frameColour,
                            textSize});
-        if (first.summary.derivedLT || first.summary.derivedX[0] || first.summary.derivedX[1] ||
-            first.summary.derivedX[2])
+        if (first.summary.derivedLengthOrPosition())
             heading.push_back({"LT or x, shown as asterisks in the report, are computed from NN, DX and the nodes",
                                frameColour, textSize});
         if (first.summary.derivedQo)

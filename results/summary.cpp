@@ -509,8 +509,7 @@ std::string formatSummaryTable(const std::vector<ReportSummary>& summaries, cons
     }
     std::vector<std::string> derived;
     for (std::size_t i = 0; i < summaries.size(); ++i)
-        if (summaries[i].derivedLT || summaries[i].derivedX[0] || summaries[i].derivedX[1] || summaries[i].derivedX[2] ||
-            summaries[i].derivedQo)
+        if (summaries[i].derivedLengthOrPosition() || summaries[i].derivedQo)
             derived.push_back(std::to_string(i + 1));
     if (!derived.empty()) {
         line(out, "");

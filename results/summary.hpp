@@ -64,6 +64,9 @@ struct ReportSummary {
     /// Q0 taken from the table's first row (the initial uniform flow, the
     /// same at every node) because the header shows asterisks for it.
     bool derivedQo = false;
+
+    /// Whether LT or a station's x was computed.
+    bool derivedLengthOrPosition() const { return derivedLT || derivedX[0] || derivedX[1] || derivedX[2]; }
 };
 
 /// The oscillation above which a station's hydrograph is taken for a

@@ -75,16 +75,11 @@ bool isOpenOnAnotherChannel(const char* path) {
     if (!platform::identityOfName(path, identity)) return false;
     for (int fd = 0; fd <= 2; ++fd) {
         platform::OpenFile console;
-        if (platform::describeOpenFile(fd, console) && console.regular && console.identity.volume == identity.volume &&
-            console.identity.index == identity.index)
-            return true;
+        if (platform::describeOpenFile(fd, console) && console.regular && console.identity == identity) return true;
     }
     for (int i = 0; i < channelTableSize(); ++i) {
         const OutputChannel& open = channelTableEntry(i);
-        if (open.isOpen && open.hasIdentity && open.identity.volume == identity.volume &&
-            open.identity.index == identity.index) {
-            return true;
-        }
+        if (open.isOpen && open.hasIdentity && open.identity == identity) return true;
     }
     return false;
 }

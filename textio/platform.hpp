@@ -21,6 +21,7 @@ inline constexpr int standardError = 2;
 struct FileIdentity {
     std::uint64_t volume = 0;  // device, or volume serial number
     std::uint64_t index = 0;   // inode, or file index
+    bool operator==(const FileIdentity&) const = default;  // the same file, whatever its names
 };
 
 /// What an open descriptor leads to.
