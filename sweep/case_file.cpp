@@ -1,14 +1,20 @@
 #include "sweep/case_file.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <fcntl.h>
 #include <set>
-#include <utility>
 #include <sys/stat.h>
 #include <toml++/toml.h>
+#include <unistd.h>
+#include <utility>
 
+#include "sweep/case_bounds.hpp"
 #include "sweep/case_values.hpp"
+#include "sweep/file_descriptor.hpp"
+#include "sweep/run_files.hpp"
 
 namespace canal::sweep {
 namespace {
@@ -222,19 +228,52 @@ std::string numberText(double value, bool integer) {
 bool readCaseFile(const std::string& path, CaseFile& file, std::string& error) {
     file = CaseFile{};
     file.path = path;
+    std::string text;
+    // The case file is the user's: it may be a link, or a pipe.
+    FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    if (!in || ::fstat(in.get(), &st) != 0) {
+        error = systemError(path);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = path + ": a folder, not a case file";
+        return false;
+    }
+    char block[65536];
+    for (;;) {
+        ssize_t got = ::read(in.get(), block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = systemError(path);
+            return false;
+        }
+        if (got == 0) break;
+        text.append(block, static_cast<std::size_t>(got));
+        if (text.size() > largestCaseFile) break;  // enough to refuse it
+    }
+    return parseCaseFile(path, std::move(text), file, error);
+}
+
+bool readCaseFile(const Folder& folder, std::string_view name, CaseFile& file, std::string& error) {
+    std::string text;
+    if (folder.read(name, largestCaseFile, text, error) != ReadStatus::read) return false;
+    return parseCaseFile(folder.pathOf(name), std::move(text), file, error);
+}
+
+bool parseCaseFile(const std::string& path, std::string text, CaseFile& file, std::string& error) {
+    file = CaseFile{};
+    file.path = path;
+    file.text = std::move(text);
     std::size_t slash = path.rfind('/');
     file.stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
     if (std::size_t dot = file.stem.rfind('.'); dot != std::string::npos && dot > 0) file.stem.resize(dot);
     Reader r{file, error};
+    if (!checkCaseBytes(path, file.text, error)) return false;
 
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        error = path + ": a folder, not a case file";
-        return false;
-    }
     toml::table document;
     try {
-        document = toml::parse_file(path);
+        document = toml::parse(file.text, path);
     } catch (const toml::parse_error& e) {
         const auto& where = e.source().begin;
         std::string reason(e.description());

@@ -10,8 +10,6 @@ namespace {
 constexpr float g = 9.81f;                  // m/s2, as canal stores it
 constexpr float twoThirds = 2.0f / 3.0f;    // canal's exponent of Manning's formula
 constexpr int proposedReaches = 100;        // the reaches canal proposes
-constexpr std::string_view dtmaxLabel = "DTMAX= DX / (ABS(Uo) + Co) : ";
-constexpr std::size_t dtmaxWidth = 8;
 
 }  // namespace
 

@@ -16,6 +16,14 @@ namespace canal::sweep {
 /// would fail on these data.
 float estimateDTMAX(const Case& c);
 
+/// The message that shows DTMAX, and the width of its field.
+inline constexpr std::string_view dtmaxLabel = "DTMAX= DX / (ABS(Uo) + Co) : ";
+inline constexpr std::size_t dtmaxWidth = 8;
+/// What of an output read so far can still hold the start of a message
+/// not seen whole: the output may be searched piece by piece, keeping this
+/// many of its last bytes for the next piece.
+inline constexpr std::size_t longestShownDTMAX = dtmaxLabel.size() + dtmaxWidth - 1;
+
 /// Reads the DTMAX that canal's time-step message shows ("... DTMAX= DX /
 /// (ABS(Uo) + Co) : " and a field of 8 characters with 3 decimals) from
 /// `console`. Returns false while the message has not been seen whole, or
