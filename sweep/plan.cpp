@@ -29,8 +29,7 @@ namespace {
 constexpr std::size_t mostSlurmTasks = 1000;
 
 // Runs canal on the answers up to the space step; it shows DTMAX, finds no
-// answer to the step question and ends. Its output is searched as it comes,
-// and only what may hold the start of the message is kept.
+// answer to the step question and ends. Its output is searched as it comes.
 bool probeShownDTMAX(const std::string& canal, const Folder& scratch, const std::string& head, double& shown,
                      std::string& error) {
     FileDescriptor devNull(::open("/dev/null", O_WRONLY | O_CLOEXEC));
@@ -47,7 +46,7 @@ bool probeShownDTMAX(const std::string& canal, const Folder& scratch, const std:
     writeAll(child.in, head);
     ::close(child.in);
     child.in = -1;
-    std::string output;
+    ShownDTMAXWatch watch;
     ShownDTMAX found = ShownDTMAX::notYet;
     char block[8192];
     for (;;) {
@@ -55,9 +54,7 @@ bool probeShownDTMAX(const std::string& canal, const Folder& scratch, const std:
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         if (found != ShownDTMAX::notYet) continue;  // read on to the end of canal's output
-        output.append(block, static_cast<std::size_t>(got));
-        found = findShownDTMAX(output, shown);
-        if (output.size() > longestShownDTMAX) output.erase(0, output.size() - longestShownDTMAX);
+        found = watch.feed(std::string_view(block, static_cast<std::size_t>(got)), shown);
     }
     int signal = 0;
     reapCanal(child, signal);

@@ -24,6 +24,8 @@ using canal::test::runExecutable;
 using canal::test::TempDir;
 using canal::test::writeFile;
 using test::linesOf;
+using test::peakList;
+using test::smallCase;
 using test::sweep;
 using test::trapezoidCase;
 
@@ -42,24 +44,6 @@ std::vector<std::string> cellsOf(const std::string& line) {
 std::size_t column(const std::string& header, const std::string& name) {
     auto cells = cellsOf(header);
     return static_cast<std::size_t>(std::find(cells.begin(), cells.end(), name) - cells.begin());
-}
-
-// A small, fast channel (100 m in 4 reaches, 60 s) for sweeps of many variants.
-std::string smallCase(const std::string& sweepTable) {
-    return "[channel]\nB = 2\nZ = 1\nJf = 0.001\nn = 0.02\nhn = 1\nLT = 100\n"
-           "[inflow]\nrise = 20\npeak = 6\nfall = 40\n[grid]\nreaches = 4\n"
-           "[time]\nstep = 1\nduration = 60\n"
-           "[output]\nstations = [1, 3, 5]\nevery = 1\nresults = \"r.txt\"\n" + sweepTable;
-}
-
-std::string peakList(int count) {
-    std::string list = "[sweep]\npeak = [";
-    for (int i = 0; i < count; ++i) {
-        char value[16];
-        std::snprintf(value, sizeof value, "%s%.2f", i ? ", " : "", 4 + i * 0.01);
-        list += value;
-    }
-    return list + "]\n";
 }
 
 // Each variant's folder holds answers.txt, with the step canal was given in

@@ -62,7 +62,7 @@ private:
     bool runVariant(std::size_t slot, std::size_t v);
     bool start(std::size_t slot, std::size_t v, Run& r);
     bool relayOutput(std::size_t v, Run& r);
-    void giveStep(std::size_t v, Run& r, const std::string& seen);
+    void giveStep(std::size_t v, Run& r, ShownDTMAX found, double shown);
     bool finish(std::size_t v, Run& r, int status);
     bool fail(const std::string& error);
     void stopChildren(int signal);
@@ -159,9 +159,7 @@ bool Sweep::start(std::size_t slot, std::size_t v, Run& r) {
     return true;
 }
 
-void Sweep::giveStep(std::size_t v, Run& r, const std::string& seen) {
-    double shown = 0.0;
-    ShownDTMAX found = findShownDTMAX(seen, shown);
+void Sweep::giveStep(std::size_t v, Run& r, ShownDTMAX found, double shown) {
     if (found == ShownDTMAX::notYet) return;
     std::string answer, reason;
     double seconds = 0.0;
@@ -178,10 +176,9 @@ void Sweep::giveStep(std::size_t v, Run& r, const std::string& seen) {
 }
 
 // Copies canal's output into console.txt until it ends, giving the step
-// once DTMAX has shown. Only the end of the output that may hold the start
-// of DTMAX's message is kept between reads.
+// once DTMAX has shown.
 bool Sweep::relayOutput(std::size_t v, Run& r) {
-    std::string seen;
+    ShownDTMAXWatch watch;
     bool stepGiven = false;
     char block[65536];
     for (;;) {
@@ -191,10 +188,10 @@ bool Sweep::relayOutput(std::size_t v, Run& r) {
         std::string_view bytes(block, static_cast<std::size_t>(got));
         if (!writeAll(r.console.get(), bytes)) return fail(systemError(r.folder.pathOf(consoleName)));
         if (!stepGiven) {
-            seen.append(bytes);
-            giveStep(v, r, seen);
+            double shown = 0.0;
+            const ShownDTMAX found = watch.feed(bytes, shown);
+            giveStep(v, r, found, shown);
             stepGiven = r.child.in < 0;
-            if (seen.size() > longestShownDTMAX) seen.erase(0, seen.size() - longestShownDTMAX);
         }
     }
     if (r.child.in >= 0) {

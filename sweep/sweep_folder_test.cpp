@@ -19,20 +19,13 @@ using canal::test::runExecutable;
 using canal::test::TempDir;
 using canal::test::writeFile;
 using test::linesOf;
+using test::smallCase;
 using test::sweep;
-
-// A small, fast channel (100 m in 4 reaches, 60 s), three variants.
-std::string smallCase(const std::string& sweepTable = "[sweep]\npeak = [4, 5, 6]\n") {
-    return "[channel]\nB = 2\nZ = 1\nJf = 0.001\nn = 0.02\nhn = 1\nLT = 100\n"
-           "[inflow]\nrise = 20\npeak = 6\nfall = 40\n[grid]\nreaches = 4\n"
-           "[time]\nstep = 1\nduration = 60\n"
-           "[output]\nstations = [1, 3, 5]\nevery = 1\nresults = \"r.txt\"\n" + sweepTable;
-}
 
 // A finished sweep of three variants in DIR/out, its table removed, and a
 // victim folder outside it with a precious file of each name.
 void finishedSweep(const TempDir& dir) {
-    writeFile(dir.file("case.toml"), smallCase());
+    writeFile(dir.file("case.toml"), smallCase("[sweep]\npeak = [4, 5, 6]\n"));
     ASSERT_EQ(sweep({"run", dir.file("case.toml"), "-o", dir.file("out")}).exitStatus, 0);
     fs::remove(dir.file("out/summary.csv"));
     fs::create_directory(dir.file("victim"));
@@ -109,7 +102,7 @@ TEST(SweepFolder, LinksInsideTheFolderAreRefusedAndNothingIsTouched) {
 // The folder named with -o, and any folder above it, may be a link.
 TEST(SweepFolder, TheOutputFolderAndItsParentsMayBeLinks) {
     TempDir dir;
-    writeFile(dir.file("case.toml"), smallCase());
+    writeFile(dir.file("case.toml"), smallCase("[sweep]\npeak = [4, 5, 6]\n"));
     fs::create_directories(dir.file("real/a"));
     fs::create_directories(dir.file("real/b"));
     fs::create_directory_symlink(dir.file("real"), dir.file("parent"));

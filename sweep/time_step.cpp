@@ -10,6 +10,8 @@ namespace {
 constexpr float g = 9.81f;                  // m/s2, as canal stores it
 constexpr float twoThirds = 2.0f / 3.0f;    // canal's exponent of Manning's formula
 constexpr int proposedReaches = 100;        // the reaches canal proposes
+constexpr std::string_view dtmaxLabel = "DTMAX= DX / (ABS(Uo) + Co) : ";
+constexpr std::size_t dtmaxWidth = 8;
 
 }  // namespace
 
@@ -44,6 +46,15 @@ ShownDTMAX findShownDTMAX(std::string_view console, double& shown) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), shown, std::chars_format::fixed);
     if (ec != std::errc() || end != text.data() + text.size()) return ShownDTMAX::unreadable;
     return ShownDTMAX::number;
+}
+
+ShownDTMAX ShownDTMAXWatch::feed(std::string_view piece, double& shown) {
+    kept_.append(piece);
+    const ShownDTMAX found = findShownDTMAX(kept_, shown);
+    // A message not seen whole starts in the last bytes: all but its last.
+    constexpr std::size_t mayHoldAStart = dtmaxLabel.size() + dtmaxWidth - 1;
+    if (found == ShownDTMAX::notYet && kept_.size() > mayHoldAStart) kept_.erase(0, kept_.size() - mayHoldAStart);
+    return found;
 }
 
 bool relativeStepAnswer(double shown, double divisor, std::string& answer, double& seconds, std::string& reason) {

@@ -16,14 +16,6 @@ namespace canal::sweep {
 /// would fail on these data.
 float estimateDTMAX(const Case& c);
 
-/// The message that shows DTMAX, and the width of its field.
-inline constexpr std::string_view dtmaxLabel = "DTMAX= DX / (ABS(Uo) + Co) : ";
-inline constexpr std::size_t dtmaxWidth = 8;
-/// What of an output read so far can still hold the start of a message
-/// not seen whole: the output may be searched piece by piece, keeping this
-/// many of its last bytes for the next piece.
-inline constexpr std::size_t longestShownDTMAX = dtmaxLabel.size() + dtmaxWidth - 1;
-
 /// Reads the DTMAX that canal's time-step message shows ("... DTMAX= DX /
 /// (ABS(Uo) + Co) : " and a field of 8 characters with 3 decimals) from
 /// `console`. Returns false while the message has not been seen whole, or
@@ -36,6 +28,19 @@ ShownDTMAX findShownDTMAX(std::string_view console, double& shown);
 /// 0.0005 s below). For the whole DTMAX it is "/", which keeps canal's own
 /// value; otherwise a decimal that stays below every DTMAX that shows so.
 /// Returns false, with the reason, when no such decimal above 0 exists.
+/// findShownDTMAX on an output read piece by piece: only the end of what
+/// was fed that may hold the start of the message is kept, so that an
+/// output of any length is searched once, in little memory.
+class ShownDTMAXWatch {
+public:
+    /// Feeds the next `piece` of the output; the result of findShownDTMAX
+    /// on all fed so far.
+    ShownDTMAX feed(std::string_view piece, double& shown);
+
+private:
+    std::string kept_;
+};
+
 bool relativeStepAnswer(double shown, double divisor, std::string& answer, double& seconds, std::string& reason);
 
 }  // namespace canal::sweep
