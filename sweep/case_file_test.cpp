@@ -192,6 +192,37 @@ TEST(SweepCaseFile, AnswersOfOneVariant) {
     EXPECT_EQ(folder.err, "canal-sweep: " + dir.path() + ": a folder, not a case file\n");
 }
 
+// Outside text quoted in a message (a key, a table's name, a value, the
+// case file's name, the folder's) shows its control characters escaped: the
+// message is one line of text, never a terminal command or a forged line.
+TEST(SweepCaseFile, MessagesEscapeWhatTheyQuote) {
+    const struct {
+        std::string caseText;  // after the trapezoid case, "x" for none, "" for no file
+        std::string caseName;
+        std::string output;  // -o, or "" for answers
+        std::string shown;
+    } cases[] = {
+        {"\"\\u001b[31mRED\\u001b[0m\\r\\nfake: line\" = 1\n", "case.toml", "",
+         "output.\\x1b[31mRED\\x1b[0m\\r\\nfake: line: unknown key"},
+        {"[\"\\u0007bell\\u009b\"]\n", "case.toml", "", "\\x07bell\\u009b: unknown table"},
+        {"[sweep]\nstep = [\"\\u001b]0;title\\u0007\"]\n", "case.toml", "", "\"\\x1b]0;title\\x07\" is neither"},
+        {"", "ca\nse\x1b.toml", "", "ca\\nse\\x1b.toml: No such file or directory"},
+        {"x", "case.toml", "out\r\x1b[2J", "out\\r\\x1b[2J: not a folder"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        if (!c.caseText.empty()) writeFile(dir.file(c.caseName), trapezoidCase() + (c.caseText == "x" ? "" : c.caseText));
+        if (!c.output.empty()) writeFile(dir.file(c.output), "a file\n");
+        auto result = c.output.empty() ? sweep({"answers", dir.file(c.caseName)})
+                                       : sweep({"run", dir.file(c.caseName), "-o", dir.file(c.output)});
+        EXPECT_EQ(result.exitStatus, 2) << c.shown << result.err;
+        EXPECT_NE(result.err.find(c.shown), std::string::npos) << c.shown << "\n" << result.err;
+        EXPECT_EQ(result.err.find_first_of(std::string("\x1b\r\x07\t", 4)), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("\xc2\x9b"), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+}
+
 // A syntax error is told with its line and column.
 TEST(SweepCaseFile, SyntaxErrorNamesTheLine) {
     TempDir dir;

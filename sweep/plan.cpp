@@ -152,6 +152,16 @@ int planSweep(const CaseFile& file, const std::vector<Variant>& variants, const 
     }
     constexpr std::string_view scratchName = ".probe";
     Folder scratch;
+    // The probes' folder goes whichever way the plan ends.
+    struct ScratchRemoval {
+        const Folder& folder;
+        const Folder& scratch;
+        std::string_view name;
+        ~ScratchRemoval() {
+            std::string ignored;
+            if (scratch.descriptor() >= 0) folder.removeFolder(name, ignored);
+        }
+    } removal{folder, scratch, scratchName};
     // DTMAX depends on the channel and the grid only: one probe for each.
     std::map<std::string, std::string> stepAnswers;
     std::string jobs;
@@ -188,10 +198,6 @@ int planSweep(const CaseFile& file, const std::vector<Variant>& variants, const 
             return exitFailure;
         }
         jobs += jobLine(canal, dir + "/" + v.name, c.results);
-    }
-    if (scratch.descriptor() >= 0) {
-        std::string ignored;
-        folder.removeFolder(scratchName, ignored);
     }
     if (!folder.writeAside(jobsName, jobs, error) ||
         !folder.writeAside(slurmName, slurmScript(dir, variants.size()), error)) {

@@ -423,6 +423,64 @@ TEST(SweepRun, AFileSizeLimitIsAFailureToWrite) {
     EXPECT_FALSE(fs::exists(dir.file("planned/jobs.txt.part")));
 }
 
+// A plan that fails half-way (the second channel's probe shows no DTMAX)
+// leaves no jobs.txt or slurm.sh to run, no file half written and no
+// probe's folder: one line and exit 1.
+TEST(SweepRun, APlanThatFailsHalfWayLeavesNothingToRun) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"),
+              trapezoidCase("step = \"DTMAX/8\"\nduration = 1200\n", "[sweep]\nn = [0.02, 0.03, 0.04]\n"));
+    writeFile(dir.file("canal"), "#!/bin/sh\nif [ -e '" + dir.file("once") + "' ]; then exec '" + CANAL_EXE +
+                                     "' > /dev/null; fi\ntouch '" + dir.file("once") + "'\nexec '" + CANAL_EXE + "'\n");
+    fs::permissions(dir.file("canal"), fs::perms::owner_all);
+    auto result = runExecutable(
+        {CANAL_SWEEP_EXE, "plan", dir.file("case.toml"), "-o", dir.file("planned"), "--canal", dir.file("canal")});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "canal-sweep: " + dir.file("case.toml") +
+                              ": time.step: canal showed no readable DTMAX for these answers (variant n-0.03)\n");
+    for (const char* left : {"jobs.txt", "slurm.sh", ".probe"}) EXPECT_FALSE(fs::exists(dir.file("planned/") + left));
+    for (const auto& entry : fs::recursive_directory_iterator(dir.file("planned")))
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+}
+
+// The exit status and the note of collect for mixtures of variants that
+// ended normally, did not, or did not run: 0 only when every one ended
+// normally, 3 as soon as one did not or did not run.
+TEST(SweepRun, CollectTellsEveryMixture) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), smallCase("[sweep]\npeak = [4, 5, 6, 7]\n"));
+    ASSERT_EQ(sweep({"run", dir.file("case.toml"), "-o", dir.file("run")}).exitStatus, 0);
+    enum Change { none, notRun, garbage, killed, noReport };
+    const struct {
+        std::vector<Change> changes;  // for peak-4 .. peak-7
+        int status;
+        std::string counts;
+    } mixtures[] = {
+        {{none, none, none, none}, 0, "4 ended normally, 0 did not"},
+        {{none, notRun, none, none}, 3, "3 ended normally, 0 did not, 1 not run"},
+        {{garbage, none, none, none}, 3, "3 ended normally, 1 did not"},
+        {{none, none, none, killed}, 3, "3 ended normally, 1 did not"},
+        {{none, none, noReport, none}, 3, "3 ended normally, 1 did not"},
+        {{notRun, notRun, notRun, notRun}, 3, "0 ended normally, 0 did not, 4 not run"},
+        {{notRun, garbage, noReport, none}, 3, "1 ended normally, 2 did not, 1 not run"},
+    };
+    for (const auto& m : mixtures) {
+        const std::string out = dir.file("out");
+        fs::remove_all(out);
+        fs::copy(dir.file("run"), out, fs::copy_options::recursive);
+        for (std::size_t v = 0; v < 4; ++v) {
+            const std::string folder = out + "/peak-" + std::to_string(4 + v);
+            if (m.changes[v] == notRun) fs::remove(folder + "/status.txt");
+            if (m.changes[v] == garbage) writeFile(folder + "/status.txt", "0 but not quite\n");
+            if (m.changes[v] == killed) writeFile(folder + "/status.txt", "137\n");
+            if (m.changes[v] == noReport) fs::remove(folder + "/r.txt");
+        }
+        auto result = sweep({"collect", out});
+        EXPECT_EQ(result.exitStatus, m.status) << m.counts << result.err;
+        EXPECT_EQ(result.err, "canal-sweep: 4 variants: " + m.counts + "; the table is " + out + "/summary.csv\n");
+    }
+}
+
 // A relative step waits for the DTMAX canal shows; a --canal whose output
 // goes elsewhere never shows it: its answers end there, and the variant is a
 // failed one instead of a sweep waiting for ever.

@@ -49,6 +49,22 @@ TEST(SweepVariants, NothingSweptIsOneVariantNamedAfterTheFile) {
     }
 }
 
+// A name of up to 200 bytes is made of the values; a longer one falls back
+// to the variant's number, name by name.
+TEST(SweepVariants, LongNamesFallBackToTheNumber) {
+    const std::string k200 = "4." + std::string(186, '0') + "1";  // "step-DTMAX_" and it: 200 bytes
+    const std::string k201 = k200 + "1";
+    ASSERT_EQ(("step-DTMAX_" + k200).size(), longestVariantName);
+    EXPECT_EQ(namesOf("[sweep]\nstep = [\"DTMAX/" + k200 + "\", \"DTMAX/5\"]\n"),
+              (std::vector<std::string>{"step-DTMAX_" + k200, "step-DTMAX_5"}));
+    EXPECT_EQ(namesOf("[sweep]\nstep = [\"DTMAX/5\", \"DTMAX/" + k201 + "\"]\n"),
+              (std::vector<std::string>{"step-DTMAX_5", "variant-2"}));
+    // Every key counts, with the underscores between them.
+    EXPECT_EQ(namesOf("[sweep]\nn = [0.02]\nstep = [\"DTMAX/" + k200.substr(7) + "\"]\n").at(0).size(), 200u);
+    EXPECT_EQ(namesOf("[sweep]\nn = [0.02]\nstep = [\"DTMAX/" + k200.substr(6) + "\"]\n"),
+              (std::vector<std::string>{"variant-1"}));
+}
+
 // Only letters, digits, '.', '+' and '-' stay; nothing can climb out of the
 // sweep's folder or start an option.
 TEST(SweepVariants, SafeFileNames) {
