@@ -211,10 +211,13 @@ private:
 
 }  // namespace
 
+std::string caseTooLarge(const std::string& path) {
+    return path + ": larger than " + std::to_string(largestCaseFile) + " bytes (1 MiB), the most a case file may hold";
+}
+
 bool checkCaseBytes(const std::string& path, std::string_view text, std::string& error) {
     if (text.size() > largestCaseFile) {
-        error = path + ": larger than " + std::to_string(largestCaseFile) +
-                " bytes (1 MiB), the most a case file may hold";
+        error = caseTooLarge(path);
         return false;
     }
     NestingScan scan(text);

@@ -19,6 +19,9 @@ inline constexpr std::size_t largestCaseFile = std::size_t{1} << 20;
 /// at level 2). A real case goes 4 deep.
 inline constexpr std::size_t deepestNesting = 64;
 
+/// The line that refuses the case file `path` for its size.
+std::string caseTooLarge(const std::string& path);
+
 /// Whether `text`, the bytes of the case file `path`, is within both
 /// bounds; otherwise false with one line naming the file and the bound in
 /// `error`. Text in strings and comments is no nesting.

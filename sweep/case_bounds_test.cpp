@@ -155,6 +155,17 @@ TEST(SweepCaseBounds, EveryReadOfACaseFileHoldsTheSizeBound) {
     for (bool oneMore : {false, true}) {
         const std::string bytes = oneMore ? text + "\n" : text;
         canal::test::writeFile(dir.file("case.toml"), bytes);
+        // collect reads the copy in the sweep's folder.
+        std::filesystem::create_directory(dir.file("out"));
+        canal::test::writeFile(dir.file("out/case.toml"), bytes);
+        auto collected = test::sweep({"collect", dir.file("out")});
+        if (oneMore) {
+            EXPECT_EQ(collected.exitStatus, 2);
+            EXPECT_EQ(collected.err, "canal-sweep: " + dir.file("out/case.toml") +
+                                         ": larger than 1048576 bytes (1 MiB), the most a case file may hold\n");
+        } else {
+            EXPECT_EQ(collected.err, "canal-sweep: " + dir.file("out/variants.csv") + ": No such file or directory\n");
+        }
         for (const std::string& path : {dir.file("case.toml"), std::string("/dev/stdin")}) {
             auto result = canal::test::runExecutable({CANAL_SWEEP_EXE, "answers", path}, bytes);
             EXPECT_EQ(result.exitStatus, oneMore ? 2 : 0) << path << result.err;

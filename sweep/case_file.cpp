@@ -257,7 +257,9 @@ bool readCaseFile(const std::string& path, CaseFile& file, std::string& error) {
 
 bool readCaseFile(const Folder& folder, std::string_view name, CaseFile& file, std::string& error) {
     std::string text;
-    if (folder.read(name, largestCaseFile, text, error) != ReadStatus::read) return false;
+    const ReadStatus read = folder.read(name, largestCaseFile, text, error);
+    if (read == ReadStatus::tooLarge) error = caseTooLarge(folder.pathOf(name));
+    if (read != ReadStatus::read) return false;
     return parseCaseFile(folder.pathOf(name), std::move(text), file, error);
 }
 
