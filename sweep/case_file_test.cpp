@@ -118,6 +118,44 @@ TEST(SweepCaseFile, RefusalsNameFileKeyAndReason) {
     }
 }
 
+// Each bound of the checks against canal's rules, taken at its value and
+// refused one past it (the trapezoid: step 2 s, TMAX 3600 s, 20 reaches).
+TEST(SweepCaseFile, EveryBoundOfTheChecksOnBothSides) {
+    auto with = [](std::string text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string base = trapezoidCase();
+    const struct {
+        std::string text;
+        bool taken;
+    } cases[] = {
+        {with(base, "every = 30", "every = 1800"), true},
+        {with(base, "every = 30", "every = 1801"), false},
+        {with(base, "every = 30", "every = 1"), true},
+        {with(base, "every = 30", "every = 0"), false},
+        {with(base, "[1, 11, 21]", "[1, 11, 21]"), true},
+        {with(base, "[1, 11, 21]", "[1, 11, 22]"), false},
+        {with(base, "[1, 11, 21]", "[0, 11, 21]"), false},
+        {with(with(base, "reaches = 20", "reaches = 100"), "[1, 11, 21]", "[1, 11, 101]"), true},
+        {with(with(base, "reaches = 20", "reaches = 101"), "[1, 11, 21]", "[1, 11, 101]"), false},
+        {with(with(base, "reaches = 20", "reaches = 1"), "[1, 11, 21]", "[1, 2, 2]"), true},
+        {with(with(base, "reaches = 20", "reaches = 1"), "[1, 11, 21]", "[1, 2, 3]"), false},
+        {with(with(base, "reaches = 20", "reaches = 0"), "[1, 11, 21]", "[1, 1, 1]"), false},
+        {with(base, "duration = 3600", "duration = 2"), false},  // every 30 is then above the 1 step
+        {with(with(base, "duration = 3600", "duration = 2"), "every = 30", "every = 1"), true},
+        {with(with(base, "duration = 3600", "duration = 1.99"), "every = 30", "every = 1"), false},
+        {with(base, "\"results.txt\"", "\"" + std::string(50, 'r') + "\""), true},
+        {with(base, "\"results.txt\"", "\"" + std::string(51, 'r') + "\""), false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        writeFile(dir.file("case.toml"), c.text);
+        auto result = sweep({"answers", dir.file("case.toml")});
+        EXPECT_EQ(result.exitStatus, c.taken ? 0 : 2) << result.err << c.text;
+    }
+}
+
 // The results-file name must be a file in the variant's folder that canal
 // creates as written.
 TEST(SweepCaseFile, ResultsNamesCanalWouldNotCreateAsWritten) {

@@ -306,6 +306,21 @@ TEST(SweepRun, SlurmTasksShareTheJobs) {
     EXPECT_EQ(readFile(dir.file("planned/summary.csv")), readFile(dir.file("run/summary.csv")));
 }
 
+// The job array has a task a variant up to 1000 tasks, Slurm's usual
+// largest array; above, 1000 tasks share the lines.
+TEST(SweepRun, SlurmArraysStopAtAThousandTasks) {
+    for (int variants : {999, 1000, 1001}) {
+        TempDir dir;
+        writeFile(dir.file("case.toml"), smallCase(peakList(variants)));
+        ASSERT_EQ(sweep({"plan", dir.file("case.toml"), "-o", dir.file("planned")}).exitStatus, 0);
+        const std::string script = readFile(dir.file("planned/slurm.sh"));
+        const int tasks = std::min(variants, 1000);
+        EXPECT_NE(script.find("#SBATCH --array=0-" + std::to_string(tasks - 1) + "\n"), std::string::npos) << variants;
+        EXPECT_NE(script.find(" -v tasks=" + std::to_string(tasks) + " "), std::string::npos) << variants;
+        EXPECT_EQ(linesOf(readFile(dir.file("planned/jobs.txt"))).size(), static_cast<std::size_t>(variants));
+    }
+}
+
 // On a terminal the progress is a bar redrawn in place; otherwise a line
 // per finished variant.
 TEST(SweepRun, ProgressBarOnATerminal) {
