@@ -394,6 +394,12 @@ int Sweep::run() {
         status = notNormal_ == 0 ? exitSuccess : exitSomeFailed;
     }
     stopMessagesOn(-1);
+    // An interruption that came after the first, or during the last
+    // message, is taken here: the status stays the one told.
+    for (pollfd ready{signals.get(), POLLIN, 0}; ::poll(&ready, 1, 0) == 1;) {
+        signalfd_siginfo info;
+        if (::read(signals.get(), &info, sizeof info) != sizeof info) break;
+    }
     ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
     return status;
 }

@@ -148,9 +148,10 @@ TEST(SweepInterrupt, EveryEndingSignalIsAnInterruption) {
 // A --canal that ignores SIGTERM, SIGINT, SIGHUP and SIGQUIT, and has a
 // child of its own: while it runs, a second canal-sweep on the folder is
 // refused (collect as --resume); the interruptions end it with all it
-// started, at the second one or at the end of the grace period.
+// started, at the second one or at the end of the grace period, and a third
+// changes nothing: exit 1.
 TEST(SweepInterrupt, ARunThatIgnoresTheInterruptionIsKilled) {
-    const std::vector<std::vector<int>> sequences = {{SIGINT}, {SIGINT, SIGTERM}, {SIGHUP, SIGQUIT}};
+    const std::vector<std::vector<int>> sequences = {{SIGINT}, {SIGINT, SIGTERM}, {SIGHUP, SIGQUIT, SIGUSR1}};
     for (const auto& signals : sequences) {
         TempDir dir;
         writeFile(dir.file("case.toml"), smallCase(""));
