@@ -334,6 +334,7 @@ int Sweep::run() {
         stopped(::eventfd(0, EFD_CLOEXEC));
     if (!signals || !ended || !stopped) {
         reportError(std::string("cannot wait for interruptions: ") + std::strerror(errno));
+        ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
         return exitFailure;
     }
     stopped_ = stopped.get();
@@ -360,6 +361,7 @@ int Sweep::run() {
             // those started share the variants.
             if (threads.empty()) {
                 reportError(std::string("cannot start a worker: ") + e.what());
+                stopMessagesOn(-1);
                 ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
                 return exitFailure;
             }
