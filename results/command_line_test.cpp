@@ -78,6 +78,66 @@ TEST(CommandLine, FileErrorsAreOneLineNamingTheFile) {
     }
 }
 
+// A file name from outside (a report, an output, an option) reaches the
+// terminal in a message: its control characters and the bytes that are not
+// UTF-8 are escaped, so that a message is one line and never a command.
+TEST(CommandLine, OutsideTextInMessagesIsEscaped) {
+    TempDir dir;
+    const std::string hostile = "x\x1b[31m\r\nfake: line\xff";
+    const std::string shown = "x\\x1b[31m\\r\\nfake: line\\xff";
+    const std::string report = dir.file(hostile + ".txt"), reportShown = dir.file(shown + ".txt");
+    writeFile(report, reportText(floodRows(), normalEnd));
+    // Asterisks in one cell, and an oscillation at station 3.
+    const std::string wide = dir.file(hostile + "-wide.txt"), wideShown = dir.file(shown + "-wide.txt");
+    std::vector<std::string> rows = triangleRows(2400, 2.0);
+    rows[3] = rowLine(30, {{{1234567.0, 2.0, 0.96}, {9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}}});
+    writeFile(wide, reportText(rows, normalEnd));
+    HeaderTexts elsewhere;
+    elsewhere.stations(1, 4, 11, 100);
+    const std::string other = dir.file("other.txt");
+    writeFile(other, reportText(floodRows(), normalEnd, elsewhere));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string firstLine;  // of standard error, without "canal-results: "
+    };
+    const Case cases[] = {
+        {{"summary", dir.file(hostile)}, 1, dir.file(shown) + ": No such file or directory"},
+        {{hostile, "r.txt"}, 2, "unknown command '" + shown + "'"},
+        {{"csv", "-\x1b[2J"}, 2, "unknown option '-\\x1b[2J' for csv"},
+        {{"csv", report, hostile}, 2, "one results file only, '" + shown + "' is one too many"},
+        {{"plot", report, "-o", hostile}, 2, "cannot tell the format of '" + shown + "': name it .svg, .png or .pdf"},
+        {{"csv", report, "-o", report}, 1, reportShown + " is the input file " + reportShown + " itself: nothing written"},
+        {{"csv", wide, "-o", dir.file("wide.csv")}, 0,
+         wideShown + ": 1 cell is left empty: the report shows asterisks there (values too wide for their fields)"},
+        {{"plot", other, report, "-o", dir.file("o.svg")}, 1,
+         other + ": its stations (x = 0.000 m, x = 300.000 m, x = 1000.000 m) are not those of " +
+             reportShown + " (x = 0.000 m, x = 500.000 m, x = 1000.000 m): an overlay needs the same stations, in "
+                           "the same order"},
+        {{"summary", report, wide}, 3,
+         ""},  // the warning is in the summary: nothing on standard error
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.firstLine);
+        std::vector<std::string> argv = {CANAL_RESULTS_EXE};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        auto run = runExecutable(argv);
+        EXPECT_EQ(run.exitStatus, c.status);
+        EXPECT_EQ(run.err.substr(0, run.err.find("\r\n")), c.firstLine.empty() ? "" : "canal-results: " + c.firstLine);
+        EXPECT_EQ(run.err.find_first_of("\x1b\xff"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find_first_of("\x1b\xff"), std::string::npos) << run.out;
+    }
+    // The warning of an unstable report names it, escaped, on standard error.
+    auto run = runExecutable({CANAL_RESULTS_EXE, "csv", wide, "-o", dir.file("wide.csv")});
+    EXPECT_NE(run.err.find("\r\ncanal-results: " + wideShown + ": WARNING: the results are numerically unstable"),
+              std::string::npos)
+        << run.err;
+    // The summary names the report on standard output the same way.
+    run = runExecutable({CANAL_RESULTS_EXE, "summary", report});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("Report        " + reportShown + "\r\n")) << run.out;
+}
+
 // Runs canal on an example's answers in `dir`; returns the results file.
 std::string runExample(const TempDir& dir, const std::string& example) {
     std::string answers = readFile(std::string(CANAL_SOURCE_DIR) + "/examples/" + example);
