@@ -226,6 +226,49 @@ TEST(Report, RefusesFilesThatAreNoReport) {
     }
 }
 
+// The longest line that is read as a line (and then found to be no row) and
+// the next length, refused as too long, on every side of the end of the
+// first block read: the line before it, inside it, across it with its line
+// end or only its LF in the next block.
+TEST(Report, TheLineLengthLimitHoldsAcrossTheReadBlocks) {
+    const std::size_t block = ReportStream::blockSize, longest = ReportStream::longestLine;
+    const std::string header = joinLines(headerLines());
+    const std::array<StationValues, 3> calm = {{{9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}}};
+    const std::string row = rowLine(0, calm);
+    for (std::size_t length : {longest, longest + 1}) {
+        for (const char* lineEnd : {"\r\n", "\n"}) {
+            // How many bytes of the long line (with its line end) come before
+            // the end of the first block.
+            for (std::size_t before : {std::size_t{0}, std::size_t{1}, std::size_t{2}, longest / 2, length - 1, length,
+                                       length + 1, length + 2, longest + 3}) {
+                SCOPED_TRACE(std::to_string(length) + (lineEnd[0] == '\r' ? " CR LF, " : " LF, ") +
+                             std::to_string(before) + " bytes before the end of the block");
+                // Rows of 126 (CR LF) or 125 bytes (LF) up to the long line.
+                const std::size_t rowBytes = block - before - header.size();
+                const std::size_t rows = rowBytes / 125, withCr = rowBytes - 125 * rows;
+                ASSERT_LE(withCr, rows);
+                std::string text = header;
+                for (std::size_t i = 0; i < rows; ++i) text += row + (i < withCr ? "\r\n" : "\n");
+                ASSERT_EQ(text.size(), block - before);
+                text += std::string(length, 'x') + lineEnd + joinLines(normalEnd);
+                ReadBack r = readText(text);
+                ASSERT_TRUE(r.opened) << r.error;
+                EXPECT_TRUE(r.failed);
+                EXPECT_EQ(r.rows.size(), rows);
+                const std::string line = "line " + std::to_string(24 + rows + 1);
+                EXPECT_EQ(r.error, length > longest ? line + " is longer than any line of a results report"
+                                                    : line + " is neither a table row nor part of an end message");
+            }
+        }
+        // The same line last, without a line end.
+        SCOPED_TRACE(std::to_string(length) + " at the end of the file");
+        ReadBack r = readText(header + row + "\r\n" + std::string(length, 'x'));
+        EXPECT_TRUE(r.failed);
+        EXPECT_EQ(r.error, length > longest ? "line 26 is longer than any line of a results report"
+                                            : "line 26 is neither a table row nor part of an end message");
+    }
+}
+
 TEST(Report, FailsOnALineThatIsNeitherRowNorEnd) {
     std::vector<std::string> rows = floodRows();
     const std::pair<std::vector<std::string>, std::string> cases[] = {
