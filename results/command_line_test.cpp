@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
 #include "results/report_fixture.hpp"
 #include "tests/util/process.hpp"
 
@@ -136,6 +141,88 @@ TEST(CommandLine, OutsideTextInMessagesIsEscaped) {
     run = runExecutable({CANAL_RESULTS_EXE, "summary", report});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with("Report        " + reportShown + "\r\n")) << run.out;
+}
+
+// Reports of every kind together: a report that cannot be read gives 1
+// whatever the others are, else an unstable one gives 3 (summary), else 0;
+// runs stopped early or cut short are done. Every readable report is still
+// summarised, and each unreadable one has its line on standard error, in
+// the order given.
+TEST(CommandLine, TheExitStatusOfAMixtureOfReports) {
+    TempDir dir;
+    std::vector<std::string> damaged = floodRows();
+    damaged[12] = "   damaged";
+    const std::pair<std::string, std::string> files[] = {
+        {"calm.txt", reportText(floodRows(), normalEnd)},
+        {"wobbly.txt", reportText(triangleRows(2400, 2.0), normalEnd)},
+        {"stopped.txt", reportText(floodRows(), courantEnd)},
+        {"cut.txt", reportText(floodRows(), {}) + floodRows()[0].substr(0, 40)},
+        {"damaged.txt", reportText(damaged, normalEnd)},
+        {"notes.txt", "a flood went by\r\n"},
+    };
+    for (const auto& [name, text] : files) writeFile(dir.file(name), text);
+    const std::map<std::string, std::string> reasons = {
+        {"missing.txt", "No such file or directory"},
+        {"damaged.txt", "line 37 is neither a table row nor part of an end message"},
+        {"notes.txt", "not a results report (it does not begin with the report title)"},
+    };
+    struct Case {
+        std::vector<std::string> reports;
+        int summary;
+        int plot;
+    };
+    const Case cases[] = {
+        {{"calm.txt"}, 0, 0},
+        {{"stopped.txt"}, 0, 0},
+        {{"cut.txt"}, 0, 0},
+        {{"wobbly.txt"}, 3, 0},
+        {{"calm.txt", "stopped.txt", "cut.txt"}, 0, 0},
+        {{"calm.txt", "wobbly.txt"}, 3, 0},
+        {{"wobbly.txt", "calm.txt"}, 3, 0},
+        {{"stopped.txt", "wobbly.txt", "cut.txt"}, 3, 0},
+        {{"calm.txt", "missing.txt"}, 1, 1},
+        {{"missing.txt", "wobbly.txt"}, 1, 1},
+        {{"wobbly.txt", "missing.txt"}, 1, 1},
+        {{"wobbly.txt", "damaged.txt", "calm.txt"}, 1, 1},
+        {{"stopped.txt", "notes.txt", "wobbly.txt", "missing.txt"}, 1, 1},
+        {{"missing.txt", "notes.txt"}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        std::string what;
+        for (const std::string& r : c.reports) what += r + " ";
+        SCOPED_TRACE(what);
+        std::vector<std::string> argv = {CANAL_RESULTS_EXE, "summary"};
+        for (const std::string& r : c.reports) argv.push_back(dir.file(r));
+        auto run = runExecutable(argv);
+        EXPECT_EQ(run.exitStatus, c.summary);
+        std::string errors;
+        std::size_t readable = 0;
+        for (const std::string& r : c.reports) {
+            auto reason = reasons.find(r);
+            if (reason == reasons.end()) {
+                EXPECT_NE(run.out.find(dir.file(r)), std::string::npos) << r << " is summarised";
+                ++readable;
+            } else {
+                errors += "canal-results: " + dir.file(r) + ": " + reason->second + "\r\n";
+                EXPECT_EQ(run.out.find(dir.file(r)), std::string::npos) << r << " is not summarised";
+            }
+        }
+        EXPECT_EQ(run.err, errors);
+        EXPECT_EQ(run.out.empty(), readable == 0);
+
+        // The figure of them all: any report that cannot be read leaves no
+        // figure; an unstable one is drawn with its warning, exit 0.
+        argv = {CANAL_RESULTS_EXE, "plot"};
+        for (const std::string& r : c.reports) argv.push_back(dir.file(r));
+        argv.insert(argv.end(), {"-o", dir.file("all.svg")});
+        ::unlink(dir.file("all.svg").c_str());
+        run = runExecutable(argv);
+        EXPECT_EQ(run.exitStatus, c.plot) << run.err;
+        bool exists = false;
+        readFile(dir.file("all.svg"), &exists);
+        EXPECT_EQ(exists, c.plot == 0);
+        EXPECT_EQ(run.err.find("WARNING") != std::string::npos, c.plot == 0 && c.summary == 3) << run.err;
+    }
 }
 
 // Runs canal on an example's answers in `dir`; returns the results file.

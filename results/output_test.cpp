@@ -188,6 +188,56 @@ void expectFailureLeavesTheOldOutput(const TempDir& dir, const std::string& fold
     EXPECT_EQ(readFile(dir.file("r.txt")), text);
 }
 
+// An input that fails half-way (a damaged row, a line too long) after much
+// of the output has been written aside: nothing is renamed into place, an
+// old output stays as it was, a new one is not made, nothing is left aside.
+TEST(Output, AnInputThatFailsHalfWayWritesNothing) {
+    std::vector<std::string> rows;
+    for (int step = 0; step < 1200; ++step) {
+        double T = step * 2.0, Q = 9.595 + 15.405 * std::max(0.0, 1.0 - std::abs(T - 900.0) / 900.0);
+        rows.push_back(rowLine(T, {{{Q, 2.0, 0.96}, {Q, 2.0, 0.96}, {Q, 2.0, 0.96}}}));
+    }
+    struct Case {
+        const char* what;
+        std::size_t at;  // the row damaged
+        std::string line;
+        std::string reason;
+    };
+    // The CSV of 1100 rows is about 150 kB, more than the output's block.
+    const Case cases[] = {
+        {"a damaged second row", 1, "   damaged", "line 26 is neither a table row nor part of an end message"},
+        {"a damaged row far on", 1100, "   damaged", "line 1125 is neither a table row nor part of an end message"},
+        {"a line too long far on", 1100, std::string(5000, ' '), "line 1125 is longer than any line of a results report"},
+    };
+    for (const Case& c : cases) {
+        for (const char* output : {"out.csv", "out.svg", "overlay.png"}) {
+            for (bool old : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + ", " + output + (old ? " over an old one" : ""));
+                TempDir dir;
+                std::vector<std::string> damaged = rows;
+                damaged[c.at] = c.line;
+                writeFile(dir.file("good.txt"), reportText(rows, normalEnd));
+                writeFile(dir.file("r.txt"), reportText(damaged, normalEnd));
+                if (old) writeFile(dir.file(output), "the good old output\n");
+                const std::string name(output);
+                std::vector<std::string> args = {name.ends_with(".csv") ? "csv" : "plot"};
+                if (name == "overlay.png") args.push_back(dir.file("good.txt"));
+                args.insert(args.end(), {dir.file("r.txt"), "-o", dir.file(output)});
+                auto run = runResults(args);
+                EXPECT_EQ(run.exitStatus, 1);
+                EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") + ": " + c.reason + "\r\n");
+                std::vector<std::string> expected = {"good.txt", "r.txt"};
+                if (old) {
+                    expected.push_back(output);
+                    EXPECT_EQ(readFile(dir.file(output)), "the good old output\n");
+                }
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(namesIn(dir.path()), expected);
+            }
+        }
+    }
+}
+
 TEST(Output, AFileSizeLimitLeavesTheOldOutput) {
     TempDir dir;
     writeFile(dir.file("r.txt"), longerReport());

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 #include "results/plot.hpp"
 #include "results/report.hpp"
@@ -249,13 +250,39 @@ TEST(Plot, OneTimeGivesASensibleAxisAndSaysSo) {
 }
 
 TEST(Plot, TimeUnitFollowsTheDuration) {
-    double divisor = 0;
-    EXPECT_STREQ(timeUnitOf(1800, divisor), "s");
-    EXPECT_EQ(divisor, 1);
-    EXPECT_STREQ(timeUnitOf(7200, divisor), "min");
-    EXPECT_EQ(divisor, 60);
-    EXPECT_STREQ(timeUnitOf(14400, divisor), "h");
-    EXPECT_EQ(divisor, 3600);
+    // Seconds up to 30 min, minutes up to 3 h, hours beyond: each bound and
+    // the next second.
+    const std::tuple<double, const char*, double> cases[] = {
+        {60, "s", 1},       {1800, "s", 1},       {1801, "min", 60}, {7200, "min", 60},
+        {10800, "min", 60}, {10801, "h", 3600}, {14400, "h", 3600},
+    };
+    for (const auto& [span, unit, length] : cases) {
+        SCOPED_TRACE(span);
+        double divisor = 0;
+        EXPECT_STREQ(timeUnitOf(span, divisor), unit);
+        EXPECT_EQ(divisor, length);
+    }
+}
+
+// Reports overlay when their stations stand at the same places: x within
+// 0.1 % of the channel's length (1 m of 1000 m), not a millimetre further.
+TEST(Plot, StationsOverlayWithinTheirToleranceOnly) {
+    TempDir dir;
+    writeFile(dir.file("a.txt"), reportText(floodRows(), normalEnd));
+    const std::pair<double, bool> cases[] = {{501.0, true}, {499.0, true}, {501.001, false}, {498.999, false}};
+    for (const auto& [x, overlaid] : cases) {
+        SCOPED_TRACE(x);
+        HeaderTexts texts;
+        texts.x[1] = fixedText(x, 8, 3);
+        writeFile(dir.file("b.txt"), reportText(floodRows(), normalEnd, texts));
+        ::unlink(dir.file("o.svg").c_str());
+        auto run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("a.txt"), dir.file("b.txt"), "-o", dir.file("o.svg")});
+        EXPECT_EQ(run.exitStatus, overlaid ? 0 : 1) << run.err;
+        EXPECT_EQ(run.err.find("an overlay needs the same stations") != std::string::npos, !overlaid) << run.err;
+        bool exists = false;
+        readFile(dir.file("o.svg"), &exists);
+        EXPECT_EQ(exists, overlaid);
+    }
 }
 
 TEST(Plot, ReducedLineKeepsEveryPeakInFlatMemory) {

@@ -214,6 +214,9 @@ TEST(Report, RefusesFilesThatAreNoReport) {
         {"time,Q\n0,1\n", "not a results report (it does not begin with the report title)"},
         {"no line end at all", "not a results report (it does not begin with the report title)"},
         {joinLines({header.begin(), header.begin() + 10}), "the report header is cut short after line 10 of 24"},
+        {joinLines({header.begin(), header.begin() + 23}), "the report header is cut short after line 23 of 24"},
+        {joinLines(header).substr(0, joinLines(header).size() - 2),
+         "the report header is cut short after line 23 of 24"},
         {damagedLayout, "not a results report (line 21 of its header differs from the report layout)"},
         {noValue, "not a results report (line 7 holds no value of B)"},
         {std::string(10000, 'x'), "line 1 is longer than any line of a results report"},
@@ -267,6 +270,15 @@ TEST(Report, TheLineLengthLimitHoldsAcrossTheReadBlocks) {
         EXPECT_EQ(r.error, length > longest ? "line 26 is longer than any line of a results report"
                                             : "line 26 is neither a table row nor part of an end message");
     }
+}
+
+// The whole header and nothing more is a report of no rows, cut short.
+TEST(Report, TheWholeHeaderAloneIsAReport) {
+    ReadBack r = readText(joinLines(headerLines()));
+    ASSERT_TRUE(r.opened) << r.error;
+    EXPECT_FALSE(r.failed) << r.error;
+    EXPECT_TRUE(r.rows.empty());
+    EXPECT_EQ(r.end.how, RunEnd::endsEarly);
 }
 
 TEST(Report, FailsOnALineThatIsNeitherRowNorEnd) {
