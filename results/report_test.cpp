@@ -272,6 +272,37 @@ TEST(Report, TheLineLengthLimitHoldsAcrossTheReadBlocks) {
     }
 }
 
+// A row that crosses the end of the first block read, at every byte of it
+// and of its line end, is read whole, and so is every row before and after.
+TEST(Report, ARowAcrossTheEndOfABlockIsReadWhole) {
+    const std::size_t block = ReportStream::blockSize;
+    const std::string header = joinLines(headerLines());
+    auto rowAt = [](std::size_t i) {
+        const double Q = 9.595 + static_cast<double>(i % 97) * 0.25;
+        return rowLine(2.0 * static_cast<double>(i), {{{Q, 2.0, 0.96}, {Q + 1, 2.5, 0.97}, {Q + 2, 3.0, 0.98}}});
+    };
+    for (std::size_t before = 0; before <= 126; ++before) {
+        SCOPED_TRACE(std::to_string(before) + " bytes of the row before the end of the block");
+        // Rows of 126 (CR LF) or 125 bytes (LF) up to the row that crosses.
+        const std::size_t rowBytes = block - before - header.size();
+        const std::size_t rows = rowBytes / 125, withCr = rowBytes - 125 * rows;
+        std::string text = header;
+        for (std::size_t i = 0; i < rows; ++i) text += rowAt(i) + (i < withCr ? "\r\n" : "\n");
+        ASSERT_EQ(text.size(), block - before);
+        for (std::size_t i = rows; i < rows + 5; ++i) text += rowAt(i) + "\r\n";
+        ReadBack r = readText(text + joinLines(normalEnd));
+        ASSERT_TRUE(r.opened) << r.error;
+        ASSERT_FALSE(r.failed) << r.error;
+        ASSERT_EQ(r.rows.size(), rows + 5);
+        EXPECT_EQ(r.end.how, RunEnd::normal);
+        for (std::size_t i = rows - 2; i < rows + 5; ++i) {
+            const std::string line = rowAt(i);
+            EXPECT_EQ(r.rows[i].T.view(), line.substr(3, 10).substr(line.substr(3, 10).find_first_not_of(' ')));
+            EXPECT_EQ(r.rows[i].U[2].view(), "0" + line.substr(114, 10).substr(line.substr(114, 10).find('.')));
+        }
+    }
+}
+
 // The whole header and nothing more is a report of no rows, cut short.
 TEST(Report, TheWholeHeaderAloneIsAReport) {
     ReadBack r = readText(joinLines(headerLines()));
@@ -295,6 +326,17 @@ TEST(Report, FailsOnALineThatIsNeitherRowNorEnd) {
         EXPECT_TRUE(r.failed);
         EXPECT_EQ(r.error, reason);
     }
+    // Blank lines after an error message: the eighth line of an end is no
+    // end message, a ninth is told as following it.
+    std::vector<std::string> longer = courantEnd;
+    longer.push_back("");
+    ReadBack past = readText(reportText({rows[0]}, longer));
+    EXPECT_TRUE(past.failed);
+    EXPECT_EQ(past.error, "line 33 is neither a table row nor part of an end message");
+    longer.push_back("");
+    past = readText(reportText({rows[0]}, longer));
+    EXPECT_TRUE(past.failed);
+    EXPECT_EQ(past.error, "line 34 follows the end message");
     // Text after a whole end message.
     ReadBack r = readText(reportText({rows[0]}, normalEnd) + "more\r\n");
     EXPECT_TRUE(r.failed);
