@@ -157,14 +157,14 @@ TEST(Output, AFullStandardOutputIsAFailure) {
 const char* const outputNames[] = {"out.csv", "out.svg", "out.png", "out.pdf"};
 
 // A report of 400 rows: each output of it is larger than 4 kB.
-std::string longerReport() {
+std::string longerReport(const HeaderTexts& texts = {}) {
     std::vector<std::string> rows;
     for (int step = 0; step < 400; ++step) {
         double T = step * 6.0, Q = 9.595 + 15.405 * std::max(0.0, 1.0 - std::abs(T - 900.0) / 900.0);
         std::array<StationValues, 3> s = {{{Q, 2.0, 0.96}, {Q, 2.0, 0.96}, {Q, 2.0, 0.96}}};
         rows.push_back(rowLine(T, s));
     }
-    return reportText(rows, normalEnd);
+    return reportText(rows, normalEnd, texts);
 }
 
 void writeOldOutputs(const std::string& folder) {
@@ -327,18 +327,20 @@ TEST(Output, ANewOutputHasTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {
 // the test goes on. Call finish() to send the rest and wait for the end.
 class StalledConversion {
 public:
-    StalledConversion(const TempDir& dir, const std::string& text, int ignored = 0) : dir_(dir), text_(text) {
-        EXPECT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    StalledConversion(const TempDir& dir, const std::string& text, int ignored = 0, const std::string& pipe = "pipe")
+        : dir_(dir), text_(text) {
+        EXPECT_EQ(::mkfifo(dir.file(pipe).c_str(), 0600), 0);
         pid_ = ::fork();
         if (pid_ == 0) {
             rlimit noCore{0, 0};
             ::setrlimit(RLIMIT_CORE, &noCore);
             if (ignored != 0) ::signal(ignored, SIG_IGN);
-            ::execl(CANAL_RESULTS_EXE, CANAL_RESULTS_EXE, "csv", dir.file("pipe").c_str(), "-o",
+            ::execl(CANAL_RESULTS_EXE, CANAL_RESULTS_EXE, "csv", dir.file(pipe).c_str(), "-o",
                     dir.file("out.csv").c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        writer_ = ::open(dir.file("pipe").c_str(), O_WRONLY);
+        // Not inherited by a later conversion, which would hold this one open.
+        writer_ = ::open(dir.file(pipe).c_str(), O_WRONLY | O_CLOEXEC);
         EXPECT_GE(writer_, 0);
         const std::size_t half = text.size() / 2;
         EXPECT_EQ(::write(writer_, text.data(), half), static_cast<ssize_t>(half));
@@ -352,10 +354,11 @@ public:
 
     // Whether the file aside appears, once the header has been read; the
     // bound is generous for a busy machine, and the wait ends when it appears.
-    bool waitForTheFileAside() const {
+    bool waitForTheFileAside(int count = 1) const {
         for (int wait = 0; wait < 12000; ++wait) {
-            for (const std::string& name : namesIn(dir_.path()))
-                if (name.starts_with(".out.csv.")) return true;
+            int aside = 0;
+            for (const std::string& name : namesIn(dir_.path())) aside += name.starts_with(".out.csv.");
+            if (aside >= count) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
@@ -417,6 +420,40 @@ TEST(Output, ASignalIgnoredAtTheStartStaysIgnored) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"out.csv", "pipe"}));
         EXPECT_TRUE(readFile(dir.file("out.csv")).starts_with("time_s,station,node,x_m,Q_m3s,H_m,U_ms\r\n"));
+    }
+}
+
+// Two conversions onto one output at the same time, in two processes: each
+// writes its own file aside, and the output is the whole of one of them.
+TEST(Output, TwoConversionsOntoOneOutputLeaveOneWhole) {
+    TempDir dir;
+    HeaderTexts otherStations;
+    otherStations.stations(1, 6, 6, 100);
+    const std::string first = longerReport(), second = longerReport(otherStations);
+    writeFile(dir.file("first.txt"), first);
+    writeFile(dir.file("second.txt"), second);
+    const std::string firstCsv = runResults({"csv", dir.file("first.txt")}).out;
+    const std::string secondCsv = runResults({"csv", dir.file("second.txt")}).out;
+    ASSERT_NE(firstCsv, secondCsv);
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order == 0 ? "the first ends first" : "the second ends first");
+        StalledConversion a(dir, first, 0, "pipe-a"), b(dir, second, 0, "pipe-b");
+        ASSERT_TRUE(a.waitForTheFileAside(2));
+        int statusA = 0, statusB = 0;
+        if (order == 0) {
+            statusA = a.finish();
+            statusB = b.finish();
+        } else {
+            statusB = b.finish();
+            statusA = a.finish();
+        }
+        EXPECT_TRUE(WIFEXITED(statusA) && WEXITSTATUS(statusA) == 0) << statusA;
+        EXPECT_TRUE(WIFEXITED(statusB) && WEXITSTATUS(statusB) == 0) << statusB;
+        EXPECT_TRUE(readFile(dir.file("out.csv")) == (order == 0 ? secondCsv : firstCsv));
+        EXPECT_EQ(namesIn(dir.path()),
+                  (std::vector<std::string>{"first.txt", "out.csv", "pipe-a", "pipe-b", "second.txt"}));
+        ::unlink(dir.file("pipe-a").c_str());
+        ::unlink(dir.file("pipe-b").c_str());
     }
 }
 
