@@ -496,6 +496,29 @@ TEST(Output, TheLongestNamesAreWritten) {
     }
 }
 
+// An output that names a folder, or a file in a folder that does not exist:
+// exit 1 with the reason, nothing made, the folder as it was.
+TEST(Output, AnOutputThatCannotBeMadeIsTold) {
+    TempDir dir;
+    writeFile(dir.file("r.txt"), report());
+    ASSERT_EQ(::mkdir(dir.file("figure.svg").c_str(), 0777), 0);
+    ASSERT_EQ(::symlink("figure.svg", dir.file("link.svg").c_str()), 0);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"csv", dir.file("r.txt"), "-o", dir.path()}, dir.path() + ": Is a directory"},
+        {{"plot", dir.file("r.txt"), "-o", dir.file("figure.svg")}, dir.file("figure.svg") + ": Is a directory"},
+        {{"plot", dir.file("r.txt"), "-o", dir.file("link.svg")}, dir.file("link.svg") + ": Is a directory"},
+        {{"csv", dir.file("r.txt"), "-o", dir.file("no/out.csv")}, dir.file("no/out.csv") + ": No such file or directory"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(message);
+        auto run = runResults(args);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.err, "canal-results: " + message + "\r\n");
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"figure.svg", "link.svg", "r.txt"}));
+        EXPECT_TRUE(namesIn(dir.file("figure.svg")).empty());
+    }
+}
+
 // A symbolic link that leads to no file is refused, whatever it would have
 // led to: the link stays as it was, nothing is made where it points, and
 // nothing is left aside.
