@@ -25,13 +25,13 @@ constexpr std::nullopt_t none = std::nullopt;
 
 // e32 = phi3 - phi2 (coarse less medium), e21 = phi2 - phi1 (medium less fine).
 const Worked worked[] = {
-    // e32 = 0.040, e21 = 0.010: r^p = 4, p = 2; phi_ext = (4 x 9.550 - 9.540) / 3
+    // e32 = -0.040, e21 = -0.010: r^p = 4, p = 2; phi_ext = (4 x 9.550 - 9.540) / 3
     // = 28.660 / 3 = 9.5533333; ea = 0.010 / 9.550 = 0.0010471204;
     // GCI = 1.25 x 0.0010471204 / 3 = 0.00043630017 (0.044 %), 1.25 x 0.010 / 3
     // = 0.0041666667 m3/s; eext = 0.0033333 / 9.5533333 = 0.00034891835.
     {"monotone, second order", {9.500, 9.540, 9.550}, 3, Convergence::monotone,
      0.0010471204188, 2.0, 9.5533333333333, 0.00034891835311, 0.00043630017452, 0.0041666666667},
-    // A time shown with one decimal: e32 = 15.0, e21 = 7.5: r^p = 2, p = 1;
+    // A time shown with one decimal: e32 = 15.0, e21 = 7.5 (falling to the limit): r^p = 2, p = 1;
     // phi_ext = (2 x 1807.5 - 1815.0) / 1 = 1800.0; ea = 7.5 / 1807.5 =
     // 0.0041493776; GCI = 1.25 x ea / 1 = 0.0051867220, 1.25 x 7.5 = 9.375 s;
     // eext = 7.5 / 1800 = 0.0041666667.
