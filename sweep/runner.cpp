@@ -115,7 +115,7 @@ void Sweep::stopChildren(int signal) {
 
 bool Sweep::start(std::size_t slot, std::size_t v, Run& r) {
     r.folder = path(setup_.dir, variants_[v].name);
-    const Case c = variantCase(file_, variants_[v]);
+    const Case c = setup_.cases.empty() ? variantCase(file_, variants_[v]) : setup_.cases[v];
     std::string error;
     if (!prepareVariantFolder(r.folder, c.results, error)) return fail(error);
     r.parts = answerParts(c);

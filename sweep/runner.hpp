@@ -14,6 +14,10 @@ struct RunSetup {
     std::string dir;    // the sweep's folder
     unsigned jobs = 1;  // runs at a time
     bool resume = false;
+    // When not empty, the case of each variant, in their order, in place of
+    // the one the file's sweep gives (verify's refinements, which change
+    // the grid, step, FREQ and stations together).
+    std::vector<Case> cases;
 };
 
 /// Runs the variants and writes DIR/summary.csv. Returns the exit status:
