@@ -203,7 +203,6 @@ struct VariantRuns {
     std::array<int, 3> nodes{};          // the case's stations
 };
 
-
 struct Line {
     std::string csv, table;
     Convergence type = Convergence::absent;
@@ -242,8 +241,9 @@ Line figureLine(const std::string& lead, Figure f, const std::array<const Varian
     const std::string unit = std::string(" ") + name.unit;
     switch (e.type) {
         case Convergence::monotone:
-            t += shown[2].text + unit + ", GCI " + (e.gci ? significant(*e.gci * 100.0) + " %" : fixed(*e.gciAbsolute, d + 1) + unit) +
-                 ", order " + fixed(*e.order, 2) + ", extrapolated " + fixed(*e.extrapolated, d + 1) + unit;
+            t += shown[2].text + unit + ", GCI " +
+                 (e.gci ? significant(*e.gci * 100.0) + " %" : fixed(*e.gciAbsolute, d + 1) + unit) + ", order " +
+                 fixed(*e.order, 2) + ", extrapolated " + fixed(*e.extrapolated, d + 1) + unit;
             break;
         case Convergence::withinResolution:
             t += shown[2].text + unit + ", GCI below " + fixed(e.resolution, d) + unit +
