@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <map>
 #include <optional>
 #include <unistd.h>
@@ -147,22 +146,6 @@ Case memberCase(const Case& base, const RefinedRun& run) {
     return c;
 }
 
-// Whether `dir` is a folder that holds anything.
-bool holdsFiles(const std::string& dir) {
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) return false;
-    bool any = false;
-    while (const dirent* entry = ::readdir(d)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            any = true;
-            break;
-        }
-    }
-    ::closedir(d);
-    return any;
-}
-
 // The step of a case in seconds: its own, or the DTMAX/k canal gives it
 // (found by a canal run that stops at the step question).
 bool stepSeconds(const std::string& canal, const Case& c, double& seconds, std::string& error) {
@@ -269,10 +252,6 @@ Line figureLine(const std::string& lead, Figure f, const std::array<const Varian
 
 int verifyCase(const CaseFile& file, const std::vector<Variant>& variants, const VerifySetup& setup) {
     const auto started = std::chrono::steady_clock::now();
-    if (holdsFiles(setup.dir)) {
-        reportError(setup.dir + ": the folder is not empty (verify makes new runs: name a new or empty folder)");
-        return exitUsage;
-    }
 
     // The runs: one per distinct member (grid, step and FREQ) of every variant.
     std::vector<VariantRuns> plan;
@@ -338,6 +317,7 @@ int verifyCase(const CaseFile& file, const std::vector<Variant>& variants, const
     run.canal = setup.canal;
     run.dir = setup.dir;
     run.jobs = setup.jobs;
+    run.resume = setup.resume;
     run.cases = cases;
     const int ran = runSweep(runFile, runs, run);
     if (ran != exitSuccess && ran != exitSomeFailed) return ran;

@@ -19,8 +19,10 @@ using canal::test::TempDir;
 using canal::test::writeFile;
 using test::linesOf;
 
-canal::test::ChildResult verify(const std::string& casePath, const std::string& dir) {
-    return runExecutable({CANAL_SWEEP_EXE, "verify", casePath, "-j", "2", "-o", dir, "--canal", CANAL_EXE}, {}, {});
+canal::test::ChildResult verify(const std::string& casePath, const std::string& dir, bool resume = false) {
+    std::vector<std::string> args = {CANAL_SWEEP_EXE, "verify", casePath, "-j", "2", "-o", dir, "--canal", CANAL_EXE};
+    if (resume) args.push_back("--resume");
+    return runExecutable(args, {}, {});
 }
 
 std::vector<std::string> cellsOf(const std::string& line) {
@@ -82,6 +84,13 @@ TEST(SweepVerify, WideChannelPeaksConvergeInBothFamilies) {
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("the peak discharge converged at every station compared, in both families"), std::string::npos);
+
+    // Resumed in the same folder, nothing runs again and the figures are the same.
+    const std::string csv = readFile(dir.file("out/verify.csv"));
+    const auto again = verify(dir.file("wide.toml"), dir.file("out"), true);
+    EXPECT_EQ(again.exitStatus, 0) << again.err;
+    EXPECT_EQ(readFile(dir.file("out/verify.csv")), csv);
+    EXPECT_EQ(again.err.find("normal end"), std::string::npos) << again.err;
 }
 
 // 99 reaches can be neither refined twice nor coarsened: the space-time family
@@ -148,9 +157,17 @@ TEST(SweepVerify, Refusals) {
     writeFile(dir.file("b/something"), "kept\n");
     r = verify(casePath, dir.file("b"));
     EXPECT_EQ(r.exitStatus, 2);
-    EXPECT_EQ(r.err, "canal-sweep: " + dir.file("b") +
-                         ": the folder is not empty (verify makes new runs: name a new or empty folder)\n");
+    EXPECT_EQ(r.err, "canal-sweep: " + dir.file("b") + ": the folder is not empty (give --resume to finish the sweep it holds)\n");
     EXPECT_EQ(readFile(dir.file("b/something")), "kept\n");
+    // Nor are the runs of a sweep of other variants resumed.
+    writeFile(dir.file("other.toml"), test::trapezoidCase("step = 1\nduration = 3600\n"));
+    ASSERT_EQ(runExecutable({CANAL_SWEEP_EXE, "run", dir.file("other.toml"), "-o", dir.file("c"), "--canal", CANAL_EXE},
+                            {}, {})
+                  .exitStatus,
+              0);
+    r = verify(dir.file("other.toml"), dir.file("c"), true);
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_NE(r.err.find("the folder holds no sweep of these variants"), std::string::npos) << r.err;
 
     r = runExecutable({CANAL_SWEEP_EXE, "verify", casePath, "--canal", CANAL_EXE}, {}, {});
     EXPECT_EQ(r.exitStatus, 2);
