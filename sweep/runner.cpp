@@ -1,6 +1,7 @@
 #include "sweep/runner.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -256,10 +257,13 @@ bool Sweep::finish(std::size_t v, Run& r, int status, int signal) {
 
 bool Sweep::runVariant(std::size_t slot, std::size_t v) {
     Run r;
+    const auto began = std::chrono::steady_clock::now();
     if (!start(slot, v, r)) return false;
     bool relayed = !r.relative || relayOutput(v, r);
     int signal = 0;
     const int status = reapCanal(r.child, signal);
+    if (setup_.wallTimes != nullptr)
+        (*setup_.wallTimes)[v] = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         children_[slot] = -1;

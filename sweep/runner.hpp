@@ -18,6 +18,9 @@ struct RunSetup {
     // the one the file's sweep gives (verify's refinements, which change
     // the grid, step, FREQ and stations together).
     std::vector<Case> cases;
+    // When not null, each variant's wall time (s), from its start to its
+    // end, for the variants run now (sized to the variants; others left 0).
+    std::vector<double>* wallTimes = nullptr;
 };
 
 /// Runs the variants and writes DIR/summary.csv. Returns the exit status:

@@ -319,6 +319,8 @@ int verifyCase(const CaseFile& file, const std::vector<Variant>& variants, const
     run.jobs = setup.jobs;
     run.resume = setup.resume;
     run.cases = cases;
+    std::vector<double> wallTimes(runs.size(), 0.0);
+    run.wallTimes = &wallTimes;
     const int ran = runSweep(runFile, runs, run);
     if (ran != exitSuccess && ran != exitSomeFailed) return ran;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -400,7 +402,14 @@ int verifyCase(const CaseFile& file, const std::vector<Variant>& variants, const
         return exitFailure;
     }
     table += std::to_string(runs.size()) + " runs on " + std::to_string(std::min<std::size_t>(setup.jobs, runs.size())) +
-             " workers in " + fixed(wall, 1) + " s; the figures are in " + csvPath + "\n";
+             " workers in " + fixed(wall, 2) + " s";
+    // The case's own run, the time-family coarse member of the first variant
+    // (0 when it finished before a resume).
+    if (!plan.empty() && plan.front().families[0].refinement.possible) {
+        const double own = wallTimes[plan.front().families[0].run[0]];
+        if (own > 0.0) table += ", against " + fixed(own, 2) + " s for one run of the case among them";
+    }
+    table += "; the figures are in " + csvPath + "\n";
     if (notConverged.empty()) {
         table += "the peak discharge converged at every station compared, in both families\n";
     } else {

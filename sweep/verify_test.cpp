@@ -84,6 +84,10 @@ TEST(SweepVerify, WideChannelPeaksConvergeInBothFamilies) {
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("the peak discharge converged at every station compared, in both families"), std::string::npos);
+    EXPECT_NE(r.out.find("6 runs on 2 workers in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" s for one run of the case among them; the figures are in " + dir.file("out/verify.csv")),
+              std::string::npos)
+        << r.out;
 
     // Resumed in the same folder, nothing runs again and the figures are the same.
     const std::string csv = readFile(dir.file("out/verify.csv"));
