@@ -73,7 +73,7 @@ void BM_InteriorNodeUpdates(benchmark::State& bench) {
     }
     OutputChannel results;
     for (auto _ : bench) {
-        updateInteriorNodes(s, results);
+        test::updateInteriorNodes(s, results);
         benchmark::DoNotOptimize(s.U);
         benchmark::ClobberMemory();
     }
