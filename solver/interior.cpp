@@ -208,9 +208,14 @@ unsigned completeBlock(const Scheme<typename L::V>& k, Step& t, KeptDepths& kept
 // Level 2 of the nodes 2..: the depths up to `depths`, the velocities up to
 // `velocities`, the discharges up to `discharges`, as far as the step came.
 void handOver(RunState& s, const Step& t, int depths, int velocities, int discharges) {
-    for (int i = 2; i <= depths; ++i) s.H(2, i) = t.h2[i];
-    for (int i = 2; i <= velocities; ++i) s.U(2, i) = t.u2[i];
-    for (int i = 2; i <= discharges; ++i) s.Q(2, i) = t.Q2[i];
+    int i = 2;
+    for (; i <= discharges; ++i) {
+        s.H(2, i) = t.h2[i];
+        s.U(2, i) = t.u2[i];
+        s.Q(2, i) = t.Q2[i];
+    }
+    for (int j = i; j <= velocities; ++j) s.U(2, j) = t.u2[j];
+    for (int j = i; j <= depths; ++j) s.H(2, j) = t.h2[j];
 }
 
 // The powers cost most of a node, and they run best one after the other: so
