@@ -1,19 +1,15 @@
 #include "sweep/case_file.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
 #include <toml++/toml.h>
-#include <unistd.h>
 #include <utility>
 
 #include "sweep/case_bounds.hpp"
 #include "sweep/case_values.hpp"
-#include "sweep/file_descriptor.hpp"
 #include "sweep/run_files.hpp"
 
 namespace canal::sweep {
@@ -228,30 +224,15 @@ std::string numberText(double value, bool integer) {
 bool readCaseFile(const std::string& path, CaseFile& file, std::string& error) {
     file = CaseFile{};
     file.path = path;
-    std::string text;
-    // The case file is the user's: it may be a link, or a pipe.
-    FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // The case file is the user's: it may be a link, or a pipe. More than
+    // the largest case file is enough to refuse it.
     struct stat st;
-    if (!in || ::fstat(in.get(), &st) != 0) {
-        error = systemError(path);
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         error = path + ": a folder, not a case file";
         return false;
     }
-    char block[65536];
-    for (;;) {
-        ssize_t got = ::read(in.get(), block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = systemError(path);
-            return false;
-        }
-        if (got == 0) break;
-        text.append(block, static_cast<std::size_t>(got));
-        if (text.size() > largestCaseFile) break;  // enough to refuse it
-    }
+    std::string text;
+    if (!readWholeFile(path, text, error, largestCaseFile)) return false;
     return parseCaseFile(path, std::move(text), file, error);
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -41,6 +42,31 @@ bool writeAll(int fd, std::string_view bytes) {
         if (done <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(done));
     }
+    return true;
+}
+
+bool readWholeFile(const std::string& path, std::string& content, std::string& error, std::size_t most) {
+    content.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = systemError(path);
+        return false;
+    }
+    char block[65536];
+    while (content.size() <= most) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int why = errno;
+            error = systemError(path);
+            ::close(fd);
+            errno = why;
+            return false;
+        }
+        if (got == 0) break;
+        content.append(block, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
     return true;
 }
 

@@ -38,6 +38,13 @@ bool isRunFileName(std::string_view name);
 /// writes one of them through it.
 bool isSweepFileName(std::string_view name);
 
+/// The content of one of the user's files (not the sweep's own: a link is
+/// followed, a pipe read to its end), read up to its end or until more than
+/// `most` bytes are read. False with "PATH: reason" and errno set when it
+/// cannot be read.
+bool readWholeFile(const std::string& path, std::string& content, std::string& error,
+                   std::size_t most = std::string::npos);
+
 /// Writes all of `bytes` to `fd`; false with errno set when it cannot.
 bool writeAll(int fd, std::string_view bytes);
 
