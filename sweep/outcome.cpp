@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <unistd.h>
 
 #include "sweep/run_files.hpp"
 
@@ -56,9 +57,14 @@ VariantOutcome readOutcome(const Folder& variant, const std::string& resultsName
     results::ReportHeader header;
     FileDescriptor report;
     // The report reader opens a path: the one of the descriptor opened here,
-    // which is a regular file of this folder and stays the same file.
-    if (variant.openRegular(resultsName, report, error) == ReadStatus::read &&
-        results::openReport(("/proc/self/fd/" + std::to_string(report.get())).c_str(), stream, header, error)) {
+    // which is a regular file of this folder and stays the same file (where
+    // the system shows no such paths, the file's own, checked just before).
+    std::string reportPath;
+    if (variant.openRegular(resultsName, report, error) == ReadStatus::read) {
+        reportPath = "/proc/self/fd/" + std::to_string(report.get());
+        if (::access(reportPath.c_str(), R_OK) != 0) reportPath = variant.pathOf(resultsName);
+    }
+    if (!reportPath.empty() && results::openReport(reportPath.c_str(), stream, header, error)) {
         o.haveReport = results::summariseReport(stream, header, o.summary, error);
         results::closeReport(stream);
     }
