@@ -68,8 +68,11 @@ bool probeShownDTMAX(const std::string& canal, const Folder& scratch, const std:
 }
 
 std::string jobLine(const std::string& canal, const std::string& folder, const std::string& results) {
+    // What the job writes is removed first, so that a link left in its place
+    // is not written through.
     return "cd " + shellQuoted(folder) + " && rm -f -- " + shellQuoted(results) + " " + std::string(dialogueLogName) +
-           " " + std::string(consoleName) + " " + std::string(errorsName) + " " + std::string(statusName) + " && { " +
+           " " + std::string(consoleName) + " " + std::string(errorsName) + " " + std::string(statusName) + " " +
+           asideName(statusName) + " && { " +
            shellQuoted(canal) + " < " + std::string(answersName) + " > " + std::string(consoleName) + " 2> " +
            std::string(errorsName) + "; echo $? > " + std::string(statusName) + ".part; } && mv " +
            std::string(statusName) + ".part " + std::string(statusName) + "\n";
