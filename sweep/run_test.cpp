@@ -513,6 +513,31 @@ TEST(SweepRun, ACanalThatShowsNoDTMAXEndsWithItsAnswers) {
     EXPECT_NE(readFile(dir.file("out/summary.csv")).find(",run-time failure F6501,"), std::string::npos);
 }
 
+// A --canal that writes much before canal's own output (here 3 MB, in
+// pieces of every size the pipe gives): DTMAX is still found where it shows,
+// the output is kept whole in console.txt, and the step given is a share of it.
+TEST(SweepRun, DTMAXIsFoundAfterAnyAmountOfOutput) {
+    TempDir dir;
+    std::string text = smallCase("[sweep]\npeak = [4, 5]\n");
+    text.replace(text.find("step = 1"), 8, "step = \"DTMAX/4\"");
+    writeFile(dir.file("case.toml"), text);
+    writeFile(dir.file("canal"), "#!/bin/sh\nhead -c 3000000 /dev/zero | tr '\\0' x\nexec '" + std::string(CANAL_EXE) + "'\n");
+    fs::permissions(dir.file("canal"), fs::perms::owner_all);
+    auto result = runExecutable({"/usr/bin/timeout", "60", CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o",
+                                 dir.file("out"), "--canal", dir.file("canal")});
+    EXPECT_NE(result.exitStatus, 1) << result.err;
+    EXPECT_EQ(result.err.find("DTMAX"), std::string::npos) << result.err;
+    for (const char* v : {"peak-4", "peak-5"}) {
+        const std::string console = readFile(dir.file("out/") + v + "/console.txt");
+        EXPECT_EQ(console.find_first_not_of('x'), 3000000u) << v;
+        ASSERT_NE(console.find("DTMAX= DX / (ABS(Uo) + Co) : "), std::string::npos) << v;
+        const auto answers = linesOf(readFile(dir.file("out/") + v + "/answers.txt"));
+        ASSERT_EQ(answers.size(), 17u) << v;
+        EXPECT_GT(std::stod(answers[11]), 0.0) << v;
+        EXPECT_EQ(readFile(dir.file("out/") + v + "/answers.txt"), sweep({"answers", dir.file("case.toml"), "--variant", v}).out) << v;
+    }
+}
+
 // A canal killed alone (kill PID: the sweep itself had no signal) is a
 // variant that ended so, a line of the table; the others run on.
 TEST(SweepRun, ACanalKilledAloneIsAVariantThatEndedSo) {
