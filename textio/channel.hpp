@@ -11,6 +11,7 @@ namespace canal {
 inline constexpr char lineEnd[] = "\r\n";  // CR LF on every channel, untranslated
 inline constexpr int blockSize = 1024;     // file output block
 inline constexpr int maxNameLength = 259;
+inline constexpr int maxRecordLength = 512;  // longest record a layout may produce
 
 enum class ChannelKind : std::uint8_t { Console, File };
 

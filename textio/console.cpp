@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "textio/failure.hpp"
-#include "textio/records.hpp"
 
 namespace canal {
 namespace {

@@ -3,7 +3,6 @@
 #include "textio/console.hpp"
 #include "textio/failure.hpp"
 #include "textio/platform.hpp"
-#include "textio/reader.hpp"
 
 namespace canal {
 namespace {

@@ -18,6 +18,10 @@ enum class InputMark : std::uint8_t {
 /// answer, it stops input that never ends a line (a device of zeros).
 inline constexpr long longestAnswerLine = 1L << 20;
 
+/// Makes the console input read from `fd` (standard input at start-up) and
+/// forgets anything buffered. Tests use it to read from a pipe.
+void attachConsoleInput(int fd);
+
 /// Shows the character or line end at the read position without consuming
 /// it, making one new request when everything held has been consumed. End
 /// and TooLong leave nothing held, and the next call asks again. A request

@@ -29,7 +29,7 @@ bool closeChannels() {
             if (error == 0) error = refusal;
         }
         if (error != 0) {
-            const std::int32_t number = writeFailureNumber(error);
+            const std::int32_t number = platform::writeFailureNumber(error);
             writeFailureReport(number, "CLOSE", file.name, failureMessage(number));
             allClosed = false;
         }

@@ -140,9 +140,6 @@ std::string_view failureMessage(std::int32_t number) {
     return unknownFailure;
 }
 
-// openFailureNumber and writeFailureNumber map the refusals of each system:
-// they are in its platform file.
-
 void writeFailureReport(std::int32_t number, std::string_view operation,
                         std::string_view channelName, std::string_view message) {
     // A block that cannot be written while the files are being closed fails the close.
@@ -181,7 +178,7 @@ void reportReadFailure(std::int32_t number) {
 }
 
 void reportWriteFailure(std::string_view channelName, int error) {
-    std::int32_t number = writeFailureNumber(error);
+    std::int32_t number = platform::writeFailureNumber(error);
     reportRunTimeFailure(number, "WRITE", channelName, failureMessage(number));
 }
 

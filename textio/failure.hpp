@@ -26,13 +26,6 @@ void writeFailureReport(std::int32_t number, std::string_view operation,
 /// the next call.
 std::string_view failureMessage(std::int32_t number);
 
-/// The failure number of an open or creation refused by the system with `error`
-/// (errno on POSIX, the system error code on Windows).
-std::int32_t openFailureNumber(int error);
-
-/// The failure number of a write, cut or close refused by the system with `error`.
-std::int32_t writeFailureNumber(int error);
-
 /// A console read that has no failure status failed (F::endOfInput and others).
 [[noreturn]] void reportReadFailure(std::int32_t number);
 

@@ -10,6 +10,7 @@
 #include "textio/fpmath.hpp"
 #include "textio/interrupts.hpp"
 #include "textio/platform.hpp"
+#include "textio/console_input.hpp"
 #include "textio/reader.hpp"
 #include "textio/records.hpp"
 
@@ -100,7 +101,7 @@ std::int32_t openChannel(OutputChannel& channel, const FileName& name, Creation 
         case DeviceKind::StandardOutput: fd = platform::standardOutput; owns = false; break;
         case DeviceKind::StandardError: fd = platform::standardError; owns = false; break;
         case DeviceKind::System:
-            if (platform::Error error = platform::openDevice(device.systemName, fd)) return openFailureNumber(error);
+            if (platform::Error error = platform::openDevice(device.systemName, fd)) return platform::openFailureNumber(error);
             break;
         case DeviceKind::None: {
             if (isOpenOnAnotherChannel(name.text)) return F::alreadyOpen;
@@ -111,7 +112,7 @@ std::int32_t openChannel(OutputChannel& channel, const FileName& name, Creation 
                 existing = true;
                 error = platform::openExisting(name.text, fd);
             }
-            if (error != 0) return openFailureNumber(error);
+            if (error != 0) return platform::openFailureNumber(error);
             if (!platform::describeOpenFile(fd, opened) || opened.directory) {
                 platform::closeFile(fd);
                 return F::accessRefused;

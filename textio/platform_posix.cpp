@@ -10,12 +10,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
-#include "textio/failure.hpp"
+#include "textio/failure_numbers.hpp"
 
-namespace canal {
+namespace canal::platform {
 
-std::int32_t openFailureNumber(int error) {
+std::int32_t openFailureNumber(Error error) {
     switch (error) {
         case EINVAL: case ENAMETOOLONG: case EILSEQ:
             return F::invalidName;
@@ -32,7 +33,7 @@ std::int32_t openFailureNumber(int error) {
     }
 }
 
-std::int32_t writeFailureNumber(int error) {
+std::int32_t writeFailureNumber(Error error) {
     switch (error) {
         case ENOSPC: case EDQUOT: case EFBIG:
             return F::diskFull;
@@ -44,7 +45,6 @@ std::int32_t writeFailureNumber(int error) {
     }
 }
 
-namespace platform {
 namespace {
 
 constexpr int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -218,5 +218,4 @@ void maskFloatingPointTraps() { fedisableexcept(FE_ALL_EXCEPT); }
 
 void exitProcess(int status) { _exit(status); }
 
-}  // namespace platform
-}  // namespace canal
+}  // namespace canal::platform

@@ -16,11 +16,11 @@
 #include <atomic>
 #include <iterator>
 
-#include "textio/failure.hpp"
+#include "textio/failure_numbers.hpp"
 
-namespace canal {
+namespace canal::platform {
 
-std::int32_t openFailureNumber(int error) {
+std::int32_t openFailureNumber(Error error) {
     switch (error) {
         case ERROR_INVALID_NAME: case ERROR_BAD_PATHNAME: case ERROR_FILENAME_EXCED_RANGE:
         case ERROR_INVALID_PARAMETER: case ERROR_NO_UNICODE_TRANSLATION: case ERROR_DIRECTORY:
@@ -43,7 +43,7 @@ std::int32_t openFailureNumber(int error) {
 // ERROR_DISK_QUOTA_EXCEEDED, which the MinGW headers do not name.
 constexpr int errorDiskQuotaExceeded = 1295;
 
-std::int32_t writeFailureNumber(int error) {
+std::int32_t writeFailureNumber(Error error) {
     switch (error) {
         case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: case ERROR_FILE_TOO_LARGE:
         case errorDiskQuotaExceeded:
@@ -56,7 +56,6 @@ std::int32_t writeFailureNumber(int error) {
     }
 }
 
-namespace platform {
 namespace {
 
 // The files of a run: the two channels and the names tested on the way.
@@ -397,5 +396,4 @@ void maskFloatingPointTraps() { _controlfp(_MCW_EM, _MCW_EM); }
 
 void exitProcess(int status) { _exit(status); }
 
-}  // namespace platform
-}  // namespace canal
+}  // namespace canal::platform

@@ -11,6 +11,7 @@
 
 #include "tests/util/process.hpp"
 #include "textio/console.hpp"
+#include "textio/console_input.hpp"
 #include "textio/reader.hpp"
 
 namespace canal {

@@ -15,6 +15,7 @@
 #include "tests/util/process.hpp"
 #include "textio/channel.hpp"
 #include "textio/console.hpp"
+#include "textio/console_input.hpp"
 #include "textio/reader.hpp"
 
 namespace canal {

@@ -15,6 +15,7 @@
 
 #include "tests/util/process.hpp"
 #include "textio/channel.hpp"
+#include "textio/console_input.hpp"
 #include "textio/reader.hpp"
 #include "textio/records.hpp"
 

@@ -49,9 +49,6 @@ constexpr FieldValue value(float x) { return {FieldValue::Kind::Real, x}; }
 constexpr FieldValue value(std::int32_t i) { return {FieldValue::Kind::Integer, 0.0f, i}; }
 constexpr FieldValue value(std::string_view t) { return {FieldValue::Kind::Text, 0.0f, 0, t}; }
 
-/// Longest record a layout may produce.
-inline constexpr int maxRecordLength = 512;
-
 /// Cuts the layout into records and emits them in order on the channel.
 /// The fields take `values` in order; a field without a value is a
 /// programming error (asserted).
