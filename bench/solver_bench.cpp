@@ -16,6 +16,7 @@
 #include "solver/section.hpp"
 #include "solver/test_channels.hpp"
 #include "textio/console.hpp"
+#include "textio/records.hpp"
 
 namespace canal {
 namespace {

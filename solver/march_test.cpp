@@ -12,6 +12,7 @@
 #include "tests/util/process.hpp"
 #include "textio/console.hpp"
 #include "textio/platform.hpp"
+#include "textio/records.hpp"
 
 namespace canal {
 namespace {

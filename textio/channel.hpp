@@ -41,17 +41,14 @@ inline constexpr int maxOpenChannels = 8;
 /// refusal. Async-signal-safe.
 int writeFully(int fd, const char* bytes, int n);
 
-/// Appends n bytes to a file channel's block, writing the block each time it is full.
-void appendToBlock(OutputChannel& file, const char* bytes, int n);
-
-/// Writes the filled part of the block to the file and empties it. A refusal
-/// drops the block and ends the run with the failure report (WRITE and the
-/// channel's name).
-void writeBlock(OutputChannel& file);
+/// Appends n bytes to a file channel's block, writing the block each time it
+/// is full. Returns 0, or the refusal of the cut before the first block or of
+/// a block write; after a refusal the rest of the bytes is not taken.
+[[nodiscard]] platform::Error appendToBlock(OutputChannel& file, const char* bytes, int n);
 
 /// Writes the filled part of the block and empties it, whether the file takes
 /// it or not. Returns 0, or the refusal.
-int flushBlock(OutputChannel& file);
+[[nodiscard]] platform::Error flushBlock(OutputChannel& file);
 
 /// Adds an open file channel at the end of the channel table. Returns false
 /// when the table is full.

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "textio/failure.hpp"
 
 namespace canal {
 namespace {
@@ -20,13 +19,12 @@ OutputChannel console = makeConsole();
 bool interactive = false;
 ConsoleLineState line;  // (false, false) at start
 
-void writeOrFail(const char* bytes, int n) {
-    if (int error = writeFully(console.fd, bytes, n)) {
-        // A console that refused a record refuses the line end too: the end of
-        // the run does not try it again.
-        line.lineOpen = false;
-        reportWriteFailure("CON", error);
-    }
+platform::Error writeOrEndLine(const char* bytes, int n) {
+    const platform::Error error = writeFully(console.fd, bytes, n);
+    // A console that refused a record refuses the line end too: the end of
+    // the run does not try it again.
+    if (error != 0) line.lineOpen = false;
+    return error;
 }
 
 }  // namespace
@@ -37,7 +35,7 @@ bool isInteractive() { return interactive; }
 
 void setInteractive(bool value) { interactive = value; }
 
-void writeConsoleRecord(std::string_view record, bool prompt) {
+platform::Error writeConsoleRecord(std::string_view record, bool prompt) {
     // One write per record, so that a question is on the screen before its answer.
     char bytes[maxRecordLength + 2];
     int n = 0;
@@ -57,27 +55,36 @@ void writeConsoleRecord(std::string_view record, bool prompt) {
         std::memcpy(bytes + n, record.data() + 1, record.size() - 1);
         n += static_cast<int>(record.size()) - 1;
     }
-    if (n > 0) writeOrFail(bytes, n);
+    if (n > 0) {
+        if (platform::Error error = writeOrEndLine(bytes, n)) return error;
+    }
     line.lineOpen = true;
     line.continuing = prompt;
+    return 0;
 }
 
-void writeConsoleBytes(std::string_view bytes) { writeOrFail(bytes.data(), static_cast<int>(bytes.size())); }
+platform::Error writeConsoleBytes(std::string_view bytes) {
+    return writeOrEndLine(bytes.data(), static_cast<int>(bytes.size()));
+}
 
-void beforeAnswer() {
-    if (!interactive) return;
-    if (line.lineOpen && !line.continuing) writeOrFail(lineEnd, 2);
+platform::Error beforeAnswer() {
+    if (!interactive) return 0;
+    if (line.lineOpen && !line.continuing) {
+        if (platform::Error error = writeOrEndLine(lineEnd, 2)) return error;
+    }
     line.continuing = false;
+    return 0;
 }
 
 void afterAnswer() {
     if (interactive) line.lineOpen = false;
 }
 
-void endOpenLine() {
-    if (!line.lineOpen) return;
-    writeOrFail(lineEnd, 2);
+platform::Error endOpenLine() {
+    if (!line.lineOpen) return 0;
+    const platform::Error error = writeOrEndLine(lineEnd, 2);
     line.lineOpen = false;
+    return error;
 }
 
 ConsoleLineState consoleLineState() { return line; }

@@ -56,10 +56,10 @@ std::int32_t applyNameRules(std::string_view given, FileName& name) {
 
     // The exchange goes straight to standard output and comes straight from
     // standard input: the console line state stays as endOpenLine leaves it.
-    endOpenLine();
+    if (platform::Error error = endOpenLine()) reportWriteFailure("CON", error);
     char line[nameLineCapacity];
     do {
-        writeConsoleBytes(blankNamePrompt);
+        if (platform::Error error = writeConsoleBytes(blankNamePrompt)) reportWriteFailure("CON", error);
         int n = readNameLine(line);
         if (n < 0) return endOfInput;
         name = takeName({line, static_cast<std::size_t>(n)});
@@ -167,7 +167,7 @@ void openOrCreate(OutputChannel& channel, std::string_view name) {
     FileName fileName;
     if (applyNameRules(name, fileName) == endOfInput) reportReadFailure(F::endOfInput);
     if (std::int32_t number = openChannel(channel, fileName, Creation::NewOrExisting)) {
-        reportRunTimeFailure(number, "OPEN", fileName.view(), failureMessage(number));
+        reportRunTimeFailure(number, "OPEN", fileName.view(), failureMessage(number).view());
     }
 }
 
@@ -177,10 +177,11 @@ std::int32_t createNew(OutputChannel& channel, std::string_view name) {
     return openChannel(channel, fileName, Creation::New);
 }
 
-void stopRun(int exitStatus) {
+void stopRun(ExitStatus exitStatus) {
     static constexpr std::string_view stopMessage = "Stop - Program terminated.\r\n";
-    endOpenLine();
-    writeConsoleBytes(stopMessage);
+    platform::Error error = endOpenLine();
+    if (error == 0) error = writeConsoleBytes(stopMessage);
+    if (error != 0) reportWriteFailure("CON", error);
     endRun(exitStatus);
 }
 

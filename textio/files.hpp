@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "textio/channel.hpp"
+#include "textio/exit_status.hpp"
 
 namespace canal {
 
@@ -24,11 +25,8 @@ void openOrCreate(OutputChannel& channel, std::string_view name);
 /// or -1 when standard input ends while a blank name is being asked for.
 std::int32_t createNew(OutputChannel& channel, std::string_view name);
 
-/// Exit status of a run that the scheme stopped with its own error message.
-inline constexpr int abnormalEndStatus = 2;
-
 /// Ends an open console line, writes "Stop - Program terminated." and ends
-/// the process with `exitStatus` (0 for a normal end) after the end-of-run processing.
-[[noreturn]] void stopRun(int exitStatus = 0);
+/// the process with `exitStatus` after the end-of-run processing.
+[[noreturn]] void stopRun(ExitStatus exitStatus = ExitStatus::normalEnd);
 
 }  // namespace canal

@@ -61,4 +61,11 @@ void writeFreeForm(OutputChannel& channel, std::string_view text = {});
 /// Emits one record already built. `prompt` marks a prompt record, whose line stays open.
 void emitRecord(OutputChannel& channel, std::string_view record, bool prompt);
 
+// A write that the file or the console refuses, in any of the above, ends the
+// run with the failure report (WRITE and the channel's name, CON for the console).
+
+/// Writes the filled part of a file channel's block to the file and empties
+/// it. A refusal drops the block and ends the run as above.
+void writeBlock(OutputChannel& file);
+
 }  // namespace canal

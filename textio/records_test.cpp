@@ -165,16 +165,16 @@ TEST(ConsoleHooks, KeepTheLineStateInInteractiveMode) {
         constexpr Item message[] = {text(" TAPER")};
         constexpr Item question[] = {text(" Q ? = "), promptEnd};
         writeRecords(console, message);
-        beforeAnswer();  // after a complete record: the answer starts on a new line
+        ASSERT_EQ(beforeAnswer(), 0);  // after a complete record: the answer starts on a new line
         afterAnswer();   // the Enter key ended that line
         writeRecords(console, question);
-        beforeAnswer();  // after a prompt: the answer follows on the same line
+        ASSERT_EQ(beforeAnswer(), 0);  // after a prompt: the answer follows on the same line
         writeRecords(console, question);  // a failed read left the line open
-        beforeAnswer();
+        ASSERT_EQ(beforeAnswer(), 0);
         afterAnswer();
         writeRecords(console, message);
-        endOpenLine();
-        endOpenLine();  // nothing more: the line is already ended
+        ASSERT_EQ(endOpenLine(), 0);
+        ASSERT_EQ(endOpenLine(), 0);  // nothing more: the line is already ended
     });
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, "TAPER\r\nQ ? = \r\nQ ? = TAPER\r\n");
@@ -186,10 +186,10 @@ TEST(ConsoleHooks, DoNothingOutsideInteractiveMode) {
         constexpr Item question[] = {text(" Q ? = "), promptEnd};
         constexpr Item message[] = {text(" NEXT")};
         writeRecords(consoleChannel(), question);
-        beforeAnswer();
+        ASSERT_EQ(beforeAnswer(), 0);
         afterAnswer();
         writeRecords(consoleChannel(), message);
-        endOpenLine();
+        ASSERT_EQ(endOpenLine(), 0);
     });
     EXPECT_EQ(result.out, "Q ? =  NEXT\r\n");
 }
