@@ -1,6 +1,6 @@
 #include "solver/stops.hpp"
 
-#include "textio/files.hpp"
+#include "textio/stop.hpp"
 #include "textio/reader.hpp"
 #include "textio/records.hpp"
 
