@@ -20,6 +20,15 @@ struct OutputChannel {
     int fd = -1;        // descriptor the bytes go to
     bool isOpen = false;
 
+    // Console state (the console channel alone). `interactive`: standard input
+    // and standard output are both terminals, decided once at start-up. The
+    // console writes the line end before a record, so it must know whether a
+    // line is open on the screen (`lineOpen`) and whether the last record was a
+    // prompt record that no answer has followed yet (`continuing`).
+    bool interactive = false;
+    bool lineOpen = false;
+    bool continuing = false;
+
     // File state.
     char name[maxNameLength + 1] = {};  // name as opened, for failure reports
     bool ownsDescriptor = false;        // false for devices connected to stdout/stderr

@@ -15,15 +15,13 @@ OutputChannel makeConsole() {
     return channel;
 }
 
-OutputChannel console = makeConsole();
-bool interactive = false;
-ConsoleLineState line;  // (false, false) at start
+OutputChannel console = makeConsole();  // line state (false, false) at start
 
 platform::Error writeOrEndLine(const char* bytes, int n) {
     const platform::Error error = writeFully(console.fd, bytes, n);
     // A console that refused a record refuses the line end too: the end of
     // the run does not try it again.
-    if (error != 0) line.lineOpen = false;
+    if (error != 0) console.lineOpen = false;
     return error;
 }
 
@@ -31,9 +29,7 @@ platform::Error writeOrEndLine(const char* bytes, int n) {
 
 OutputChannel& consoleChannel() { return console; }
 
-bool isInteractive() { return interactive; }
-
-void setInteractive(bool value) { interactive = value; }
+bool isInteractive() { return console.interactive; }
 
 platform::Error writeConsoleRecord(std::string_view record, bool prompt) {
     // One write per record, so that a question is on the screen before its answer.
@@ -41,14 +37,14 @@ platform::Error writeConsoleRecord(std::string_view record, bool prompt) {
     int n = 0;
     record = record.substr(0, maxRecordLength);
     if (record.empty()) record = " ";  // an empty record counts as a single blank
-    if (line.continuing) {
+    if (console.continuing) {
         // After a prompt record that no answer has followed, the record continues
         // the line, its first character included.
         std::memcpy(bytes, record.data(), record.size());
         n = static_cast<int>(record.size());
     } else {
         // The first character is the line-advance control: a new line, not shown.
-        if (line.lineOpen) {
+        if (console.lineOpen) {
             bytes[n++] = '\r';
             bytes[n++] = '\n';
         }
@@ -58,8 +54,8 @@ platform::Error writeConsoleRecord(std::string_view record, bool prompt) {
     if (n > 0) {
         if (platform::Error error = writeOrEndLine(bytes, n)) return error;
     }
-    line.lineOpen = true;
-    line.continuing = prompt;
+    console.lineOpen = true;
+    console.continuing = prompt;
     return 0;
 }
 
@@ -68,27 +64,23 @@ platform::Error writeConsoleBytes(std::string_view bytes) {
 }
 
 platform::Error beforeAnswer() {
-    if (!interactive) return 0;
-    if (line.lineOpen && !line.continuing) {
+    if (!console.interactive) return 0;
+    if (console.lineOpen && !console.continuing) {
         if (platform::Error error = writeOrEndLine(lineEnd, 2)) return error;
     }
-    line.continuing = false;
+    console.continuing = false;
     return 0;
 }
 
 void afterAnswer() {
-    if (interactive) line.lineOpen = false;
+    if (console.interactive) console.lineOpen = false;
 }
 
 platform::Error endOpenLine() {
-    if (!line.lineOpen) return 0;
+    if (!console.lineOpen) return 0;
     const platform::Error error = writeOrEndLine(lineEnd, 2);
-    line.lineOpen = false;
+    console.lineOpen = false;
     return error;
 }
-
-ConsoleLineState consoleLineState() { return line; }
-
-void setConsoleLineState(ConsoleLineState state) { line = state; }
 
 }  // namespace canal

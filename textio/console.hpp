@@ -1,12 +1,9 @@
 #pragma once
 // The console: standard output written record by record, and the one owner of
-// its line state. The console takes the first character of every record as
-// its line-advance control and writes the line end before a record, so it
-// must know whether a line is open on the screen (`lineOpen`) and whether the
-// last record was a prompt record that no answer has followed yet
-// (`continuing`). In interactive mode (standard input and standard output both
-// terminals) reading an answer changes that state through the hooks below;
-// otherwise reading leaves it alone.
+// its line state (OutputChannel's console state). The console takes the first
+// character of every record as its line-advance control and writes the line
+// end before a record. In interactive mode reading an answer changes the line
+// state through the hooks below; otherwise reading leaves it alone.
 
 #include <string_view>
 
@@ -14,14 +11,11 @@
 
 namespace canal {
 
-/// The console output channel (standard output).
+/// The console output channel (standard output), with the console state.
 OutputChannel& consoleChannel();
 
 /// True when standard input and standard output are both terminals; fixed at start.
 bool isInteractive();
-
-/// Sets the interactive flag; startTextIo decides it once, tests may set it.
-void setInteractive(bool interactive);
 
 // The writes below return 0, or the refusal of standard output, which the
 // caller reports (WRITE, CON). A console that refused a write refuses the
@@ -47,13 +41,5 @@ void afterAnswer();
 
 /// Ends an open console line with CR LF.
 [[nodiscard]] platform::Error endOpenLine();
-
-/// The line state, for tests and benchmarks that start a console mid-run.
-struct ConsoleLineState {
-    bool lineOpen = false;
-    bool continuing = false;
-};
-ConsoleLineState consoleLineState();
-void setConsoleLineState(ConsoleLineState state);
 
 }  // namespace canal

@@ -19,7 +19,7 @@ namespace canal {
 class ReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setInteractive(false);
+        consoleChannel().interactive = false;
         std::feclearexcept(FE_ALL_EXCEPT);
     }
     void TearDown() override {

@@ -34,7 +34,7 @@ public:
         child_ = std::make_unique<test::PtyChild>([this, body] {
             close(report_[0]);
             std::feclearexcept(FE_ALL_EXCEPT);
-            setInteractive(true);
+            consoleChannel().interactive = true;
             attachConsoleInput(STDIN_FILENO);
             body(report_[1]);
             if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0) _exit(97);

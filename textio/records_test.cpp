@@ -20,15 +20,17 @@ struct Capture {
     OutputChannel& channel;
     OutputChannel file;
     int savedConsoleFd = -1;
-    ConsoleLineState savedLine;
+    bool savedLineOpen = false;
+    bool savedContinuing = false;
 
     explicit Capture(ChannelKind kind) : channel(kind == ChannelKind::Console ? consoleChannel() : file) {
         EXPECT_EQ(pipe(fds), 0);
         fcntl(fds[0], F_SETFL, O_NONBLOCK);
         if (kind == ChannelKind::Console) {
             savedConsoleFd = channel.fd;
-            savedLine = consoleLineState();
-            setConsoleLineState({});
+            savedLineOpen = channel.lineOpen;
+            savedContinuing = channel.continuing;
+            channel.lineOpen = channel.continuing = false;
         }
         channel.kind = kind;
         channel.fd = fds[1];
@@ -37,7 +39,8 @@ struct Capture {
     ~Capture() {
         if (savedConsoleFd >= 0) {
             channel.fd = savedConsoleFd;
-            setConsoleLineState(savedLine);
+            channel.lineOpen = savedLineOpen;
+            channel.continuing = savedContinuing;
         }
         close(fds[0]);
         close(fds[1]);
@@ -160,7 +163,7 @@ TEST(ConsoleHooks, KeepTheLineStateInInteractiveMode) {
     // The hooks act on the process's console channel: run them in a child whose
     // standard output is captured.
     auto result = test::runInChild([] {
-        setInteractive(true);
+        consoleChannel().interactive = true;
         OutputChannel& console = consoleChannel();
         constexpr Item message[] = {text(" TAPER")};
         constexpr Item question[] = {text(" Q ? = "), promptEnd};
@@ -182,7 +185,7 @@ TEST(ConsoleHooks, KeepTheLineStateInInteractiveMode) {
 
 TEST(ConsoleHooks, DoNothingOutsideInteractiveMode) {
     auto result = test::runInChild([] {
-        setInteractive(false);
+        consoleChannel().interactive = false;
         constexpr Item question[] = {text(" Q ? = "), promptEnd};
         constexpr Item message[] = {text(" NEXT")};
         writeRecords(consoleChannel(), question);

@@ -21,7 +21,8 @@ void startTextIo(int argc, char** argv) {
     platform::prepareStandardStreams();
     // The console channel "CON" exists from the start; it writes standard output.
     startFloatingPoint();
-    setInteractive(platform::isConsole(platform::standardInput) && platform::isConsole(platform::standardOutput));
+    consoleChannel().interactive =
+        platform::isConsole(platform::standardInput) && platform::isConsole(platform::standardOutput);
     attachConsoleInput(platform::standardInput);
     std::feclearexcept(FE_ALL_EXCEPT);
     std::atexit(endRunAtExit);
