@@ -104,7 +104,7 @@ else()
 endif()
 
 # canal_add_tests(<library>... [PREFIX <prefix>] [RUNS <executable>...] [TIMEOUT <seconds>]
-#                 [POSIX_ONLY <name>...])
+#                 [POSIX_ONLY <name>...] [EXCEPT <name>...])
 #
 # One test executable per *_test.cpp of the calling folder, named <prefix>
 # and the file name (the prefix keeps apart the tests of folders that have
@@ -117,13 +117,14 @@ endif()
 # however ctest is run (a test property outlasts ctest's --timeout). A
 # *_posix_test.cpp, and the tests named after POSIX_ONLY (file names without
 # .cpp: they use signals, pseudo-terminals, pipes or fork), are not built for
-# Windows; a *_windows_test.cpp is built for Windows only. Does nothing when
-# the tests are not built.
+# Windows; a *_windows_test.cpp is built for Windows only. The tests named
+# after EXCEPT are left to the folder, which builds them otherwise. Does
+# nothing when the tests are not built.
 function(canal_add_tests)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;TIMEOUT" "RUNS;POSIX_ONLY")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;TIMEOUT" "RUNS;POSIX_ONLY;EXCEPT")
   set(properties)
   if(arg_TIMEOUT)
     set(properties PROPERTIES TIMEOUT ${arg_TIMEOUT})
@@ -146,7 +147,9 @@ function(canal_add_tests)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(test IN LISTS tests)
     get_filename_component(name ${test} NAME_WE)
-    if(WIN32 AND (name MATCHES "_posix_test$" OR name IN_LIST arg_POSIX_ONLY))
+    if(name IN_LIST arg_EXCEPT)
+      continue()
+    elseif(WIN32 AND (name MATCHES "_posix_test$" OR name IN_LIST arg_POSIX_ONLY))
       continue()
     elseif(NOT WIN32 AND name MATCHES "_windows_test$")
       continue()
