@@ -47,7 +47,7 @@ void ask(RecordLayout question, std::int32_t& field) {
 void runInputDialogue(RunState& state, OutputChannel& results) {
     namespace msg = catalogue;
 
-    openOrCreate(dialogueLog, "DIALOG.DAT");
+    openOrCreate(dialogueLog, dialogueLogName);
     for (int i = 0; i < 2; ++i) {
         writeFreeForm(consoleChannel());
         writeFreeForm(dialogueLog);
