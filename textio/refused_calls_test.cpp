@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/util/process.hpp"
+#include "textio/console.hpp"
 #include "textio/files.hpp"
 #include "textio/reader.hpp"
 #include "textio/records.hpp"
@@ -116,6 +117,34 @@ TEST(RefusedCalls, ACloseRefusedAtTheEndIsReportedAndTheOtherFileStillWritten) {
         EXPECT_EQ(result.exitStatus, 1) << systemName(c.system);
         EXPECT_EQ(result.err, c.report) << systemName(c.system);
         EXPECT_EQ(result.out, "Stop - Program terminated.\r\n| ROW\r\n") << systemName(c.system);
+    }
+}
+
+// The console refuses a record: WRITE(CON), and the end of the run does not
+// try the line end again. It refuses only the line end that the end of the
+// run writes after another failure's report: that is the console's close.
+TEST(RefusedCalls, AConsoleRefusalIsReportedOnceUnderWriteOrUnderClose) {
+    struct ConsoleCase {
+        int refusedWrite;  // of standard output: 1 the record, 2 the line end
+        std::string out;
+        std::string err;
+    };
+    const std::vector<ConsoleCase> cases = {
+        {1, "", "\r\nrun-time error F6422: WRITE(CON)\r\n- file cannot be written\r\n"},
+        {2, "QUESTAO?",
+         "\r\nrun-time error F6501: READ(CON)\r\n- end of file\r\n"
+         "\r\nrun-time error F6422: CLOSE(CON)\r\n- file cannot be written\r\n"},
+    };
+    for (const ConsoleCase& c : cases) {
+        const test::ChildResult result = test::runInChild([&] {
+            test::startAsTheProgram();
+            fake::refuse(Call::write, fake::standardOutputName, c.refusedWrite, EIO);
+            emitRecord(consoleChannel(), " QUESTAO?", true);
+            waitForEnter();
+        });
+        EXPECT_EQ(result.exitStatus, 1) << c.refusedWrite;
+        EXPECT_EQ(result.out, c.out) << c.refusedWrite;
+        EXPECT_EQ(result.err, c.err) << c.refusedWrite;
     }
 }
 
