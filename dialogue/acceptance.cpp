@@ -24,8 +24,9 @@ bool acceptsFrequency(std::int32_t FREQ, float TMAX, float DT) {
 }
 
 TimeStepData deriveTimeStepData(float B, float Z, float Jf, float n, float hn, float LT, std::int32_t NDIV) {
-    std::fexcept_t callersFlags;
-    std::fegetexceptflag(&callersFlags, FE_ALL_EXCEPT);
+    // The flags are kept as a plain set, not with fesetexceptflag: under
+    // MinGW-w64 that left divide-by-zero raised and the inexact trap unmasked.
+    const int callersFlags = std::fetestexcept(FE_ALL_EXCEPT);
     std::feclearexcept(FE_ALL_EXCEPT);
     // The same templates as the dialogue's computeUniformFlow and
     // computeTimeStepLimit, in double: a failure leaves its flag raised.
@@ -38,7 +39,8 @@ TimeStepData deriveTimeStepData(float B, float Z, float Jf, float n, float hn, f
     data.Co = limit.Co;
     data.DTMAX = limit.DTMAX;
     data.failed = floatingPointFailed();
-    std::fesetexceptflag(&callersFlags, FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    if (callersFlags != 0) std::feraiseexcept(callersFlags);
     return data;
 }
 
