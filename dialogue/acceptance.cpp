@@ -38,7 +38,7 @@ TimeStepData deriveTimeStepData(float B, float Z, float Jf, float n, float hn, f
     const TimeStepLimit limit = timeStepLimitOf<double>(B, Z, hn, g, data.Uo, data.DX);
     data.Co = limit.Co;
     data.DTMAX = limit.DTMAX;
-    data.failed = floatingPointFailed();
+    data.failed = failedComputing(data);
     std::feclearexcept(FE_ALL_EXCEPT);
     if (callersFlags != 0) std::feraiseexcept(callersFlags);
     return data;
