@@ -6,7 +6,7 @@ execute_process(COMMAND em-config EMSCRIPTEN_ROOT OUTPUT_VARIABLE canal_emscript
                 OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE canal_emscripten_missing)
 if(canal_emscripten_missing OR NOT EXISTS "${canal_emscripten_root}/cmake/Modules/Platform/Emscripten.cmake")
   message(FATAL_ERROR "The web build needs emscripten: install the package emscripten "
-                      "(scripts/install-dependencies --all installs it).")
+                      "(scripts/install-dependencies installs it).")
 endif()
 include(${canal_emscripten_root}/cmake/Modules/Platform/Emscripten.cmake)
 
