@@ -2,7 +2,7 @@
 // puppeteer-core), its runs compared byte for byte with this machine's canal:
 // the trapezoid example typed at the terminal, a Courant stop, an answers
 // file replayed as piped input, the 200000-step run to its end and again
-// cut by Ctrl+C, the hydrographs drawn. Screenshots of the page are left in
+// cut by Ctrl+C, Ctrl+C at the first question, the hydrographs drawn. Screenshots of the page are left in
 // SHOTS for a person to look at.
 // Usage: node browser_test.js LINUX-CANAL SITE SHOTS   (NODE_PATH: the npm folder of the build)
 'use strict';
@@ -169,6 +169,20 @@ async function main() {
     check(cut.length > 0 && cut.length < whole.length && cut.equals(whole.subarray(0, cut.length)) &&
       cut.subarray(-2).toString() === '\r\n', `interrupted run: long.txt is the first ${cut.length} bytes of the whole run's, up to a record's end`);
     await page.screenshot({ path: path.join(shots, 'interrupted.png') });
+
+    // Ctrl+C while the program waits for the first answer.
+    const none = path.join(downloads, 'no-answers.txt');
+    fs.writeFileSync(none, '');
+    await fresh();
+    await page.waitForFunction(() => window.canalPage.waiting, { timeout: 60000 });
+    await page.keyboard.down('Control');
+    await page.keyboard.press('c');
+    await page.keyboard.up('Control');
+    await ended();
+    const linuxCut = linuxRun(none, 'interrupt');
+    check((await status()) === linuxCut.status, `interrupted read: exit status ${linuxCut.status}`);
+    sameBytes(await output(), linuxCut.console, 'interrupted read: the terminal\'s output');
+    sameBytes(await download('DIALOG.DAT'), linuxCut.file('DIALOG.DAT'), 'interrupted read: DIALOG.DAT downloaded');
 
     check(outside.length === 0, 'no request outside the page' + (outside.length ? ': ' + outside.join(' ') : ''));
   } finally {

@@ -7,12 +7,14 @@ output) and FOLDER/status; the program writes its own files there."""
 
 import os
 import pty
+import signal
 import subprocess
 import sys
 import termios
+import time
 
 
-def at_terminal(canal, answers, folder):
+def at_terminal(canal, answers, folder, interrupt=False):
     master, slave = pty.openpty()
     attributes = termios.tcgetattr(slave)
     attributes[3] &= ~termios.ECHO
@@ -23,6 +25,10 @@ def at_terminal(canal, answers, folder):
     os.write(master, answers)
     output = b""
     while True:
+        if interrupt and b"= " in output and process.poll() is None:
+            time.sleep(0.2)  # the program is in its read
+            process.send_signal(signal.SIGINT)
+            interrupt = False
         try:
             chunk = os.read(master, 65536)
         except OSError:  # the terminal is gone once the program has ended
@@ -43,7 +49,12 @@ def main():
     canal, answers, folder, mode = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
     with open(answers, "rb") as f:
         text = f.read()
-    status, output = (at_terminal if mode == "terminal" else piped)(canal, text, folder)
+    if mode == "piped":
+        status, output = piped(canal, text, folder)
+    else:
+        status, output = at_terminal(canal, text, folder, interrupt=mode == "interrupt")
+        if status < 0:
+            status = 128 - status  # as a shell shows an end by a signal
     with open(os.path.join(folder, "console"), "wb") as f:
         f.write(output)
     with open(os.path.join(folder, "status"), "w") as f:
