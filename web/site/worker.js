@@ -2,7 +2,8 @@
 // once per process) and gives it the shared block through which the
 // terminal's lines and the interrupt key reach the waiting program:
 //   control[0]  the length of the line waiting in `line`, 0 when none, -1
-//               at the end of input;
+//               for Ctrl+D on an empty line (the end of input for the one
+//               read that takes it: at a terminal the next read waits again);
 //   control[1]  1 when Ctrl+C was pressed and the program has not taken it.
 // The program's output, its end and its files come back as messages.
 'use strict';
@@ -35,7 +36,11 @@ onmessage = function (event) {
       postMessage({ kind: 'reading' });
       for (;;) {
         const length = Atomics.load(control, 0);
-        if (length < 0) return null;
+        if (length < 0) {
+          Atomics.store(control, 0, 0);
+          postMessage({ kind: 'taken' });
+          return null;
+        }
         if (length > 0) {
           const bytes = line.slice(0, length);
           Atomics.store(control, 0, 0);

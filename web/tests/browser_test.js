@@ -2,7 +2,8 @@
 // puppeteer-core), its runs compared byte for byte with this machine's canal:
 // the trapezoid example typed at the terminal, a Courant stop, an answers
 // file replayed as piped input, the 200000-step run to its end and again
-// cut by Ctrl+C, Ctrl+C at the first question, the hydrographs drawn. Screenshots of the page are left in
+// cut by Ctrl+C, Ctrl+C and Ctrl+D at the first question, names of the
+// results file that are no file of the run's own, the hydrographs drawn. Screenshots of the page are left in
 // SHOTS for a person to look at.
 // Usage: node browser_test.js LINUX-CANAL SITE SHOTS   (NODE_PATH: the npm folder of the build)
 'use strict';
@@ -75,13 +76,29 @@ async function main() {
       await page.waitForFunction(() => window.canalPage && window.canalPage.running);
       await page.click('#terminal');
     }
-    // Each line typed once the program asks for it, as a person answers.
+    const status = () => page.evaluate(() => window.canalPage.status);
+    // Each line typed once the program asks for it, as a person answers; a
+    // line of Ctrl+D alone is Ctrl+D on an empty line (no Enter).
     async function type(answers) {
       for (const line of fs.readFileSync(answers, 'latin1').split('\n').slice(0, -1)) {
-        await page.waitForFunction(() => window.canalPage.waiting, { timeout: 60000 });
+        await page.waitForFunction(() => window.canalPage.waiting || window.canalPage.status !== null, { timeout: 60000 });
+        if (await status() !== null) break;  // it needs no more
+        if (line === '\x04') {
+          await page.keyboard.down('Control');
+          await page.keyboard.press('d');
+          await page.keyboard.up('Control');
+          continue;
+        }
         await page.keyboard.type(line);
         await page.keyboard.press('Enter');
       }
+    }
+    // The answers of `lines` in a file, as the terminal receives them: Ctrl+D
+    // on an empty line is that byte alone.
+    function answersFile(name, lines) {
+      const file = path.join(downloads, name);
+      fs.writeFileSync(file, lines.map((l) => (l === '\x04' ? l : l + '\n')).join(''), 'latin1');
+      return file;
     }
     const ended = () => page.waitForFunction(() => window.canalPage.status !== null && window.canalPage.shown, { timeout: 240000 });
     const output = async () => Buffer.from(await page.evaluate(() => {
@@ -90,7 +107,6 @@ async function main() {
       for (const bytes of all) for (const b of bytes) text += String.fromCharCode(b);
       return btoa(text);
     }), 'base64');
-    const status = () => page.evaluate(() => window.canalPage.status);
     // The file as the browser downloads it from the page's link.
     async function download(name) {
       const target = path.join(downloads, name);
@@ -170,9 +186,26 @@ async function main() {
       cut.subarray(-2).toString() === '\r\n', `interrupted run: long.txt is the first ${cut.length} bytes of the whole run's, up to a record's end`);
     await page.screenshot({ path: path.join(shots, 'interrupted.png') });
 
+    // Names of the results file that are no file of the run's own, each
+    // followed by a good one, and Ctrl+D at the first question (the end of
+    // input for that read alone, at a terminal): as on Linux.
+    const lines = fs.readFileSync(trapezoid, 'latin1').split('\n').slice(0, -1);
+    const cases = ['DIALOG.DAT', 'sub/none.txt', '/dev/null', 'CON', '.'].map((name, i) =>
+      [`results file named ${JSON.stringify(name)}`, lines.slice(0, -1).concat([name, 'ok.txt']), 'ok.txt']);
+    cases.push(['Ctrl+D at the first question', ['\x04'].concat(lines), 'results.txt']);
+    for (const [what, answers, resultsName] of cases) {
+      const file = answersFile('answers.txt', answers);
+      await fresh();
+      await type(file);
+      await ended();
+      const linux = linuxRun(file, 'terminal');
+      const names = await page.evaluate(() => window.canalPage.files.map((f) => f.name).sort().join(' '));
+      check(names === ['DIALOG.DAT', resultsName].filter((n) => linux.file(n)).sort().join(' '), `${what}: the files ${names}`);
+      await sameRun(what, linux, linux.file(resultsName) ? resultsName : 'DIALOG.DAT');
+    }
+
     // Ctrl+C while the program waits for the first answer.
-    const none = path.join(downloads, 'no-answers.txt');
-    fs.writeFileSync(none, '');
+    const none = answersFile('no-answers.txt', []);
     await fresh();
     await page.waitForFunction(() => window.canalPage.waiting, { timeout: 60000 });
     await page.keyboard.down('Control');

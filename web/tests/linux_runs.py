@@ -7,6 +7,7 @@ output) and FOLDER/status; the program writes its own files there."""
 
 import os
 import pty
+import select
 import signal
 import subprocess
 import sys
@@ -29,6 +30,9 @@ def at_terminal(canal, answers, folder, interrupt=False):
             time.sleep(0.2)  # the program is in its read
             process.send_signal(signal.SIGINT)
             interrupt = False
+        if not select.select([master], [], [], 60)[0]:
+            process.kill()  # it hangs: what it wrote is kept, and differs
+            break
         try:
             chunk = os.read(master, 65536)
         except OSError:  # the terminal is gone once the program has ended
