@@ -64,12 +64,14 @@
         terminal.write('\r\n');
         queue.push(encoder.encode(editing.join('') + '\n'));
         editing = [];
+        page.waiting = false;  // until the program asks again
       } else if (c === '\x7f' || c === '\b') {
         if (editing.length) { editing.pop(); terminal.write('\b \b'); }
       } else if (c === '\x03') {
         interrupt();
       } else if (c === '\x04') {
         if (editing.length) { queue.push(encoder.encode(editing.join(''))); editing = []; } else queue.push(null);
+        page.waiting = false;
       } else if (c === '\x15') {
         while (editing.length) { editing.pop(); terminal.write('\b \b'); }
       } else if (c >= ' ' || c === '\t') {
