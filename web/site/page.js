@@ -19,8 +19,13 @@
   // waiting: the program waits for a line and none is typed ahead; shown:
   // the terminal has drawn all the program's output.
   const page = (window.canalPage = { running: false, waiting: false, shown: true, status: null, files: [], output: [] });
+  // screen: all that the terminal was given, in order (the program's output
+  // and the echo of what was typed).
+  page.screen = [];
   let unshown = 0;
   function show(bytes) {
+    if (typeof bytes === 'string') bytes = encoder.encode(bytes);
+    page.screen.push(bytes);
     unshown++;
     page.shown = false;
     terminal.write(bytes, () => { page.shown = --unshown === 0; });
@@ -48,7 +53,7 @@
 
   function interrupt() {
     if (!page.running) return;
-    terminal.write('^C');
+    show('^C');
     editing = [];
     queue = [];
     Atomics.store(control, 1, 1);
@@ -61,22 +66,22 @@
       if (c === '\n' && afterCR) { afterCR = false; continue; }
       afterCR = c === '\r';
       if (c === '\r' || c === '\n') {
-        terminal.write('\r\n');
+        show('\r\n');
         queue.push(encoder.encode(editing.join('') + '\n'));
         editing = [];
         page.waiting = false;  // until the program asks again
       } else if (c === '\x7f' || c === '\b') {
-        if (editing.length) { editing.pop(); terminal.write('\b \b'); }
+        if (editing.length) { editing.pop(); show('\b \b'); }
       } else if (c === '\x03') {
         interrupt();
       } else if (c === '\x04') {
         if (editing.length) { queue.push(encoder.encode(editing.join(''))); editing = []; } else queue.push(null);
         page.waiting = false;
       } else if (c === '\x15') {
-        while (editing.length) { editing.pop(); terminal.write('\b \b'); }
+        while (editing.length) { editing.pop(); show('\b \b'); }
       } else if (c >= ' ' || c === '\t') {
         editing.push(c);
-        terminal.write(c);
+        show(c);
       }
     }
     hand();
@@ -157,7 +162,7 @@
     shared = new SharedArrayBuffer(8 + 4096);
     control = new Int32Array(shared, 0, 2);
     lineBox = new Uint8Array(shared, 8);
-    Object.assign(page, { running: true, waiting: false, piped: !!piped, status: null, files: [], output: [] });
+    Object.assign(page, { running: true, waiting: false, piped: !!piped, status: null, files: [], output: [], screen: [] });
     state.textContent = piped ? 'canal is running with the answers file as its input.' : 'canal is running.';
     worker = new Worker('worker.js');
     worker.onmessage = (event) => {

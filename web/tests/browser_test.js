@@ -101,12 +101,12 @@ async function main() {
       return file;
     }
     const ended = () => page.waitForFunction(() => window.canalPage.status !== null && window.canalPage.shown, { timeout: 240000 });
-    const output = async () => Buffer.from(await page.evaluate(() => {
-      const all = window.canalPage.output;
+    const output = async (what = 'output') => Buffer.from(await page.evaluate((what) => {
+      const all = window.canalPage[what];
       let text = '';
       for (const bytes of all) for (const b of bytes) text += String.fromCharCode(b);
       return btoa(text);
-    }), 'base64');
+    }, what), 'base64');
     // The file as the browser downloads it from the page's link.
     async function download(name) {
       const target = path.join(downloads, name);
@@ -136,6 +136,8 @@ async function main() {
     await type(trapezoid);
     await ended();
     await sameRun('trapezoid at the terminal', linuxRun(trapezoid, 'terminal'), 'results.txt');
+    // What the terminal shows, each answer typed after its question.
+    sameBytes(await output('screen'), linuxRun(trapezoid, 'screen').console, 'trapezoid at the terminal: the screen');
     const pixels = await drawn();
     check(pixels.length === 2 && pixels.every((n) => n > 500), `the hydrographs drawn (${pixels.join(', ')} coloured pixels)`);
     await page.screenshot({ path: path.join(shots, 'trapezoid.png') });
@@ -146,6 +148,7 @@ async function main() {
     await type(courant);
     await ended();
     await sameRun('Courant stop at the terminal', linuxRun(courant, 'terminal'), 'results.txt');
+    sameBytes(await output('screen'), linuxRun(courant, 'screen').console, 'Courant stop at the terminal: the screen');
     await page.screenshot({ path: path.join(shots, 'courant.png') });
 
     // An answers file replayed as piped input (the re-asks of the triangle).

@@ -1,9 +1,17 @@
 """The runs of this machine's canal that the page's runs are compared with.
-Usage: linux_runs.py CANAL ANSWERS FOLDER terminal|piped
-Runs CANAL in FOLDER with the lines of ANSWERS: at a pseudo-terminal (the
-interactive dialogue; the terminal neither echoes nor adds carriage
-returns, so that what is kept is the program's output as it wrote it) or piped. Writes FOLDER/console (the program's
-output) and FOLDER/status; the program writes its own files there."""
+Usage: linux_runs.py CANAL ANSWERS FOLDER terminal|screen|interrupt|piped
+Runs CANAL in FOLDER with the lines of ANSWERS:
+  terminal   at a pseudo-terminal (the interactive dialogue) that neither
+             echoes nor adds carriage returns: what is kept is the program's
+             output as it wrote it;
+  screen     at a pseudo-terminal as a person uses it: each line typed once
+             the program waits for it, echoed; what is kept is what the
+             terminal shows, a line end being CR LF;
+  interrupt  at the terminal, interrupted (SIGINT) in the read of its first
+             question (ANSWERS then empty);
+  piped      its standard input the file, its output a pipe.
+Writes FOLDER/console and FOLDER/status (as a shell shows it: 128 and the
+signal for an end by a signal); the program writes its own files there."""
 
 import os
 import pty
@@ -12,36 +20,63 @@ import signal
 import subprocess
 import sys
 import termios
-import time
 
 
-def at_terminal(canal, answers, folder, interrupt=False):
+def waits_for_console(process):
+    """Whether the program is in a read of its standard input (Linux)."""
+    try:
+        with open("/proc/%d/syscall" % process.pid) as f:
+            return f.read().startswith("0 0x0 ")
+    except OSError:
+        return False
+
+
+def at_terminal(canal, answers, folder, mode):
     master, slave = pty.openpty()
     attributes = termios.tcgetattr(slave)
-    attributes[3] &= ~termios.ECHO
-    attributes[1] &= ~termios.OPOST  # the program's bytes as it writes them
+    if mode != "screen":
+        attributes[3] &= ~termios.ECHO
+        attributes[1] &= ~termios.OPOST  # the program's bytes as it writes them
     termios.tcsetattr(slave, termios.TCSANOW, attributes)
     process = subprocess.Popen([canal], stdin=slave, stdout=slave, stderr=slave, cwd=folder, close_fds=True)
     os.close(slave)
-    os.write(master, answers)
+    lines = answers.splitlines(keepends=True)
+    if mode == "terminal":
+        os.write(master, answers)
+        lines = []
     output = b""
+    waited = 0.0
     while True:
-        if interrupt and b"= " in output and process.poll() is None:
-            time.sleep(0.2)  # the program is in its read
-            process.send_signal(signal.SIGINT)
-            interrupt = False
-        if not select.select([master], [], [], 60)[0]:
+        if select.select([master], [], [], 0.05)[0]:
+            waited = 0.0
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:  # the terminal is gone once the program has ended
+                break
+            if not chunk:
+                break
+            output += chunk
+            continue
+        # Nothing more to read for now.
+        if process.poll() is not None:
+            continue  # what is left is read until the terminal is gone
+        if waits_for_console(process):
+            if mode == "interrupt":
+                process.send_signal(signal.SIGINT)
+                mode = "interrupted"
+            elif lines:
+                os.write(master, lines.pop(0))
+                continue
+        waited += 0.05
+        if waited > 60:
             process.kill()  # it hangs: what it wrote is kept, and differs
-            break
-        try:
-            chunk = os.read(master, 65536)
-        except OSError:  # the terminal is gone once the program has ended
-            break
-        if not chunk:
-            break
-        output += chunk
     os.close(master)
-    return process.wait(timeout=60), output
+    status = process.wait(timeout=60)
+    if mode == "screen":
+        # The terminal adds a carriage return to each line feed: to the CR LF
+        # the program writes, and to the line feed of each answer's echo.
+        output = output.replace(b"\r\r\n", b"\r\n")
+    return status, output
 
 
 def piped(canal, answers, folder):
@@ -56,9 +91,9 @@ def main():
     if mode == "piped":
         status, output = piped(canal, text, folder)
     else:
-        status, output = at_terminal(canal, text, folder, interrupt=mode == "interrupt")
-        if status < 0:
-            status = 128 - status  # as a shell shows an end by a signal
+        status, output = at_terminal(canal, text, folder, mode)
+    if status < 0:
+        status = 128 - status
     with open(os.path.join(folder, "console"), "wb") as f:
         f.write(output)
     with open(os.path.join(folder, "status"), "w") as f:
