@@ -6,6 +6,24 @@
 #include "textio/fpmath.hpp"
 
 namespace canal {
+namespace {
+
+// Runs `compute`, which fills `result` in double, with the floating-point
+// flags cleared, and tells whether it failed as the dialogue's checked
+// computation would; the caller's flags are put back.
+template <typename Result, typename Compute>
+bool failsInDouble(Result& result, Compute compute) {
+    std::fexcept_t callersFlags;
+    std::fegetexceptflag(&callersFlags, FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    compute();
+    completeBeforeFlags(result);
+    const bool failed = floatingPointFailed();
+    std::fesetexceptflag(&callersFlags, FE_ALL_EXCEPT);
+    return failed;
+}
+
+}  // namespace
 
 bool choosesReaches(char firstCharacter) { return firstCharacter == 'N' || firstCharacter == 'n'; }
 
@@ -24,21 +42,24 @@ bool acceptsFrequency(std::int32_t FREQ, float TMAX, float DT) {
 }
 
 TimeStepData deriveTimeStepData(float B, float Z, float Jf, float n, float hn, float LT, std::int32_t NDIV) {
-    std::fexcept_t callersFlags;
-    std::fegetexceptflag(&callersFlags, FE_ALL_EXCEPT);
-    std::feclearexcept(FE_ALL_EXCEPT);
+    TimeStepData data;
     // The same templates as the dialogue's computeUniformFlow and
     // computeTimeStepLimit, in double: a failure leaves its flag raised.
-    const UniformFlow flow = uniformFlowOf<double>(B, Z, Jf, n, hn);
-    TimeStepData data;
-    data.Qo = flow.Qo;
-    data.Uo = flow.Uo;
-    data.DX = spaceStep(LT, NDIV);
-    const TimeStepLimit limit = timeStepLimitOf<double>(B, Z, hn, g, data.Uo, data.DX);
-    data.Co = limit.Co;
-    data.DTMAX = limit.DTMAX;
-    data.failed = floatingPointFailed();
-    std::fesetexceptflag(&callersFlags, FE_ALL_EXCEPT);
+    data.failed = failsInDouble(data, [&] {
+        const UniformFlow flow = uniformFlowOf<double>(B, Z, Jf, n, hn);
+        data.Qo = flow.Qo;
+        data.Uo = flow.Uo;
+        data.DX = spaceStep(LT, NDIV);
+        const TimeStepLimit limit = timeStepLimitOf<double>(B, Z, hn, g, data.Uo, data.DX);
+        data.Co = limit.Co;
+        data.DTMAX = limit.DTMAX;
+    });
+    return data;
+}
+
+HydrographEndData deriveHydrographEnd(float TASC, float TDEP) {
+    HydrographEndData data;
+    data.failed = failsInDouble(data, [&] { data.TEND = hydrographEnd<double>(TASC, TDEP); });
     return data;
 }
 

@@ -63,17 +63,24 @@ inline bool floatingPointFailed() {
 /// covers: invalid before divide-by-zero before overflow.
 [[noreturn]] void failByRaisedFlags();
 
+/// Makes `result` complete before the flags are read next: the flags are not
+/// data, and the compiler would otherwise be free to finish it later.
+template <class Result>
+inline void completeBeforeFlags(const Result& result) {
+#if defined(__GNUC__)
+    asm volatile("" : : "m"(result) : "memory");
+#else
+    (void)result;
+#endif
+}
+
 /// Closes a piece of arithmetic whose outcome is `result`. When a failure has
 /// been raised, runs `replay`, the same arithmetic in Checked numbers from the
 /// same inputs, which ends the run at the first operation that fails; should
 /// the replay come back, the raised flags are reported.
 template <class Result, class Replay>
 inline void checkFloatingPoint(const Result& result, Replay&& replay) {
-#if defined(__GNUC__)
-    // The result is complete before the flags are read: the flags are not
-    // data, and the compiler would otherwise be free to finish it later.
-    asm volatile("" : : "m"(result) : "memory");
-#endif
+    completeBeforeFlags(result);
     if (floatingPointFailed()) [[unlikely]] {
         replay();
         failByRaisedFlags();
