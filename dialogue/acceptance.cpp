@@ -57,6 +57,12 @@ TimeStepData deriveTimeStepData(float B, float Z, float Jf, float n, float hn, f
     return data;
 }
 
+UniformFlowData deriveUniformFlow(float B, float Z, float Jf, float n, float hn) {
+    UniformFlowData data;
+    data.failed = failsInDouble(data, [&] { data.flow = uniformFlowOf<double>(B, Z, Jf, n, hn); });
+    return data;
+}
+
 HydrographEndData deriveHydrographEnd(float TASC, float TDEP) {
     HydrographEndData data;
     data.failed = failsInDouble(data, [&] { data.TEND = hydrographEnd<double>(TASC, TDEP); });

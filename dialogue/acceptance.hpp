@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "solver/run_state.hpp"
+#include "solver/section.hpp"
 
 namespace canal {
 
@@ -65,6 +66,15 @@ struct TimeStepData {
     float DTMAX = 0.0f;  // s
 };
 TimeStepData deriveTimeStepData(float B, float Z, float Jf, float n, float hn, float LT, std::int32_t NDIV);
+
+/// The uniform flow of the dialogue at the depth hn, computed as the
+/// dialogue computes it (uniformFlowOf), without ending the process:
+/// `failed` where canal's run ends there. The caller's flags are kept.
+struct UniformFlowData {
+    bool failed = false;
+    UniformFlow flow{};
+};
+UniformFlowData deriveUniformFlow(float B, float Z, float Jf, float n, float hn);
 
 /// The end of the hydrograph as the dialogue computes it (hydrographEnd),
 /// without ending the process: `failed` where canal's run ends there with a

@@ -93,7 +93,10 @@ bool checkCase(const Case& c, std::string& key, std::string& reason) {
     };
     // What canal reads from the answers canal-sweep writes.
     CanalValues v;
-    if (!readAsCanal(c, v, key, reason)) return false;
+    const bool read = readAsCanal(c, v, key, reason);
+    const bool beforeDepth = key == "channel.B" || key == "channel.Z" || key == "channel.Jf" || key == "channel.n";
+    if (c.Q0Given && !c.Q0Refusal.empty() && !(!read && beforeDepth)) return fail("channel.Q0", c.Q0Refusal);
+    if (!read) return false;
 
     // canal's own computations of the dialogue, on those values.
     const TimeStepData data = deriveTimeStepData(v.B, v.Z, v.Jf, v.n, v.hn, v.LT, v.NDIV);
