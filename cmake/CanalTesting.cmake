@@ -104,7 +104,7 @@ else()
 endif()
 
 # canal_add_tests(<library>... [PREFIX <prefix>] [RUNS <executable>...] [TIMEOUT <seconds>]
-#                 [POSIX_ONLY <name>...] [EXCEPT <name>...])
+#                 [POSIX_ONLY <name>...] [SCALAR_TOO <name>...] [EXCEPT <name>...])
 #
 # One test executable per *_test.cpp of the calling folder, named <prefix>
 # and the file name (the prefix keeps apart the tests of folders that have
@@ -118,16 +118,20 @@ endif()
 # *_posix_test.cpp, and the tests named after POSIX_ONLY (file names without
 # .cpp: they use signals, pseudo-terminals, pipes or fork), are not built for
 # Windows; a *_windows_test.cpp is built for Windows only. The tests named
-# after EXCEPT are left to the folder, which builds them otherwise. Does
-# nothing when the tests are not built.
+# after SCALAR_TOO run a second time, with the suffix .ScalarNodes, under
+# CANAL_SCALAR_NODES=1: the interior nodes then go one at a time, also in the
+# programs they start. The tests named after EXCEPT are left to the folder,
+# which builds them otherwise. Does nothing when the tests are not built.
 function(canal_add_tests)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;TIMEOUT" "RUNS;POSIX_ONLY;EXCEPT")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;TIMEOUT" "RUNS;POSIX_ONLY;SCALAR_TOO;EXCEPT")
   set(properties)
+  set(timeoutProperty)
   if(arg_TIMEOUT)
     set(properties PROPERTIES TIMEOUT ${arg_TIMEOUT})
+    set(timeoutProperty TIMEOUT ${arg_TIMEOUT})
   endif()
   set(definitions CANAL_SOURCE_DIR="${canal_test_drive}${PROJECT_SOURCE_DIR}")
   if(CANAL_EMULATED)
@@ -162,6 +166,10 @@ function(canal_add_tests)
       add_dependencies(${name} ${arg_RUNS})
     endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 ${properties})
+    if(name IN_LIST arg_SCALAR_TOO)
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 TEST_SUFFIX .ScalarNodes
+                           PROPERTIES ${timeoutProperty} ENVIRONMENT CANAL_SCALAR_NODES=1)
+    endif()
   endforeach()
 endfunction()
 

@@ -10,16 +10,17 @@ namespace {
 
 // Runs `compute`, which fills `result` in double, with the floating-point
 // flags cleared, and tells whether it failed as the dialogue's checked
-// computation would; the caller's flags are put back.
+// computation would. The caller's flags are kept as a plain set, not with
+// fesetexceptflag: under MinGW-w64 that left divide-by-zero raised and the
+// inexact trap unmasked.
 template <typename Result, typename Compute>
-bool failsInDouble(Result& result, Compute compute) {
-    std::fexcept_t callersFlags;
-    std::fegetexceptflag(&callersFlags, FE_ALL_EXCEPT);
+bool failsInDouble(const Result& result, Compute compute) {
+    const int callersFlags = std::fetestexcept(FE_ALL_EXCEPT);
     std::feclearexcept(FE_ALL_EXCEPT);
     compute();
-    completeBeforeFlags(result);
-    const bool failed = floatingPointFailed();
-    std::fesetexceptflag(&callersFlags, FE_ALL_EXCEPT);
+    const bool failed = failedComputing(result);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    if (callersFlags != 0) std::feraiseexcept(callersFlags);
     return failed;
 }
 

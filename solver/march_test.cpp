@@ -107,7 +107,7 @@ TEST(MarchInTime, OneStepInTheFixedOrderThenTheNewLevelIsCurrent) {
     RunState expected = s;
     OutputChannel unused;
     updateUpstreamNode(expected, inflowHydrograph(s.TASC, s.QMAX, s.TDEP, 0.4f, s.Qo));
-    updateInteriorNodes(expected, unused);
+    test::updateInteriorNodes(expected, unused);
     updateDownstreamNode(expected);
     EXPECT_NE(expected.Q(2, 1), s.Qo);
 

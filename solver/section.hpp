@@ -3,7 +3,12 @@
 // side slope Z (horizontal per vertical). Z = 0 is a rectangle, B = 0 a triangle.
 // Every operation takes single-precision data and returns the unrounded value,
 // in Real numbers: double on the program's path, Checked when a failure is
-// being looked for (textio/fpmath.hpp).
+// being looked for (textio/fpmath.hpp), or several doubles side by side when
+// the interior nodes are taken a few at a time (solver/lanes.hpp). The data
+// are widened to Real as they come in (exactly), and Real is never deduced:
+// single-precision arguments cannot make a formula compute in float.
+
+#include <type_traits>
 
 #include "solver/run_state.hpp"
 #include "textio/fpmath.hpp"
@@ -16,13 +21,16 @@ namespace canal {
 inline constexpr float twoThirds = 2.0f / 3.0f;   // bit pattern 0x3F2AAAAB
 inline constexpr float fourThirds = 4.0f / 3.0f;  // bit pattern 0x3FAAAAAB
 
+template <class Real = double>
+using Operand = std::type_identity_t<Real>;
+
 /// Flow area A (m2) at depth h: (Z h + B) h.
 template <class Real = double>
-inline Real sectionArea(float B, float Z, float h) { return (Real{Z} * h + B) * h; }
+inline Real sectionArea(Operand<Real> B, Operand<Real> Z, Operand<Real> h) { return (Z * h + B) * h; }
 
 /// Free-surface width (m) at depth h: (Z h) 2 + B.
 template <class Real = double>
-inline Real topWidth(float B, float Z, float h) { return (Real{Z} * h) * 2.0 + B; }
+inline Real topWidth(Operand<Real> B, Operand<Real> Z, Operand<Real> h) { return (Z * h) * 2.0 + B; }
 
 /// sqrt(Z^2 + 1), the length of bank per depth on each side.
 template <class Real = double>
@@ -38,7 +46,9 @@ inline Real hydraulicRadius(Real area, Real perimeter) { return area / perimeter
 
 /// Hydraulic depth D = A / top width (m) at depth h.
 template <class Real = double>
-inline Real hydraulicDepth(float B, float Z, float h) { return sectionArea<Real>(B, Z, h) / topWidth<Real>(B, Z, h); }
+inline Real hydraulicDepth(Operand<Real> B, Operand<Real> Z, Operand<Real> h) {
+    return sectionArea<Real>(B, Z, h) / topWidth<Real>(B, Z, h);
+}
 
 /// Gravity-wave celerity (m/s) at depth h: sqrt((A / top width) g).
 template <class Real = double>

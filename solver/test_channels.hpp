@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "solver/nodes.hpp"
 #include "solver/run_state.hpp"
 #include "solver/section.hpp"
 #include "textio/channel.hpp"
@@ -60,6 +61,13 @@ inline RunState uniformState(const Channel& channel, int NN, float DX, float DT,
 /// The Courant limit of the time step of the uniform flow of `s`.
 inline float timeStepLimit(const RunState& s) {
     return computeTimeStepLimit(s.B, s.Z, s.hn, g, s.Uo, s.DX).DTMAX;
+}
+
+/// One step of the interior nodes from level 1 alone, as the first step of a
+/// run takes it: no hydraulic depths kept from a step before.
+inline void updateInteriorNodes(RunState& state, OutputChannel& results) {
+    KeptDepths fresh;
+    canal::updateInteriorNodes(state, results, fresh);
 }
 
 /// Opens `results` on a new file at `path` (which must not exist) by hand, as

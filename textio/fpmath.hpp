@@ -63,15 +63,14 @@ inline bool floatingPointFailed() {
 /// covers: invalid before divide-by-zero before overflow.
 [[noreturn]] void failByRaisedFlags();
 
-/// Makes `result` complete before the flags are read next: the flags are not
-/// data, and the compiler would otherwise be free to finish it later.
+/// Whether invalid, divide-by-zero or overflow has been raised once `result`
+/// is complete (as checkFloatingPoint tells it, for a caller that goes on).
 template <class Result>
-inline void completeBeforeFlags(const Result& result) {
+inline bool failedComputing(const Result& result) {
 #if defined(__GNUC__)
-    asm volatile("" : : "m"(result) : "memory");
-#else
-    (void)result;
+    asm volatile("" : : "m"(result) : "memory");  // the result is complete first
 #endif
+    return floatingPointFailed();
 }
 
 /// Closes a piece of arithmetic whose outcome is `result`. When a failure has
@@ -80,7 +79,11 @@ inline void completeBeforeFlags(const Result& result) {
 /// the replay come back, the raised flags are reported.
 template <class Result, class Replay>
 inline void checkFloatingPoint(const Result& result, Replay&& replay) {
-    completeBeforeFlags(result);
+#if defined(__GNUC__)
+    // The result is complete before the flags are read: the flags are not
+    // data, and the compiler would otherwise be free to finish it later.
+    asm volatile("" : : "m"(result) : "memory");
+#endif
     if (floatingPointFailed()) [[unlikely]] {
         replay();
         failByRaisedFlags();
