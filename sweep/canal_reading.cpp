@@ -13,7 +13,7 @@ namespace canal::sweep {
 namespace {
 
 // Why canal does not take an answer, from the status of its reader.
-std::string refusal(ReadStatus status) {
+std::string refusal(canal::ReadStatus status) {
     const std::string number = " (canal's F" + std::to_string(status) + ")";
     switch (status) {
         case F::integerOutOfRange: return "beyond the 32-bit integers canal reads, -2147483648 to 2147483647" + number;
@@ -42,17 +42,17 @@ struct Reading {
     std::string& key;
     std::string& reason;
 
-    bool fail(std::string_view k, ReadStatus status) {
+    bool fail(std::string_view k, canal::ReadStatus status) {
         key = k;
         reason = refusal(status);
         return false;
     }
     bool real(std::string_view k, const std::string& line, float& value) {
-        const ReadStatus status = readRealAnswer(line, value);
+        const canal::ReadStatus status = readRealAnswer(line, value);
         return status == readSucceeded || fail(k, status);
     }
     bool integer(std::string_view k, const std::string& line, std::int32_t& value) {
-        const ReadStatus status = readIntegerAnswer(line, value);
+        const canal::ReadStatus status = readIntegerAnswer(line, value);
         return status == readSucceeded || fail(k, status);
     }
 };
@@ -89,14 +89,14 @@ bool readAsCanal(const Case& c, CanalValues& v, std::string& key, std::string& r
 
     at = 0;
     if (!r.real("time.duration", tail.at(at++), v.TMAX)) return false;
-    const ReadStatus stations = readIntegersAnswer(tail.at(at++), std::span<std::int32_t>(v.STATION));
+    const canal::ReadStatus stations = readIntegersAnswer(tail.at(at++), std::span<std::int32_t>(v.STATION));
     if (stations != readSucceeded) return r.fail("output.stations", stations);
     return r.integer("output.every", tail.at(at++), v.FREQ);
 }
 
 bool readStepAsCanal(const std::string& answer, float DTMAX, float& DT, std::string& reason) {
     DT = DTMAX;
-    const ReadStatus status = readRealAnswer(answer + "\n", DT);
+    const canal::ReadStatus status = readRealAnswer(answer + "\n", DT);
     if (status == readSucceeded) return true;
     reason = refusal(status);
     return false;
