@@ -1,5 +1,6 @@
 #include "sweep/canal_reading.hpp"
 
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -48,16 +49,35 @@ struct Reading {
         return false;
     }
     bool real(std::string_view k, const std::string& line, float& value) {
-        const canal::ReadStatus status = readRealAnswer(line, value);
+        const canal::ReadStatus status = readRealLine(line, value);
         return status == readSucceeded || fail(k, status);
     }
     bool integer(std::string_view k, const std::string& line, std::int32_t& value) {
-        const canal::ReadStatus status = readIntegerAnswer(line, value);
+        const canal::ReadStatus status = readIntegerLine(line, value);
         return status == readSucceeded || fail(k, status);
     }
 };
 
 }  // namespace
+
+namespace {
+std::mutex consoleInput;  // canal's one console input, read by one thread at a time
+}  // namespace
+
+canal::ReadStatus readRealLine(const std::string& line, float& value) {
+    std::lock_guard<std::mutex> lock(consoleInput);
+    return readRealAnswer(line, value);
+}
+
+canal::ReadStatus readIntegerLine(const std::string& line, std::int32_t& value) {
+    std::lock_guard<std::mutex> lock(consoleInput);
+    return readIntegerAnswer(line, value);
+}
+
+canal::ReadStatus readIntegersLine(const std::string& line, std::span<std::int32_t> values) {
+    std::lock_guard<std::mutex> lock(consoleInput);
+    return readIntegersAnswer(line, values);
+}
 
 bool readAsCanal(const Case& c, CanalValues& v, std::string& key, std::string& reason) {
     // The answers as canal-sweep writes them, read line by line in the order
@@ -78,7 +98,8 @@ bool readAsCanal(const Case& c, CanalValues& v, std::string& key, std::string& r
 
     v.NDIV = MAXDIV;
     const std::string& choice = head.at(at++);
-    if (choosesReaches(choice.empty() ? ' ' : choice.front())) {
+    // canal keeps the first character of the line, a blank for an empty one.
+    if (choosesReaches(choice.empty() || choice.front() == '\n' ? ' ' : choice.front())) {
         if (!r.integer("grid.reaches", head.at(at++), v.NDIV)) return false;
         if (!acceptsReaches(v.NDIV)) {
             key = "grid.reaches";
@@ -89,14 +110,14 @@ bool readAsCanal(const Case& c, CanalValues& v, std::string& key, std::string& r
 
     at = 0;
     if (!r.real("time.duration", tail.at(at++), v.TMAX)) return false;
-    const canal::ReadStatus stations = readIntegersAnswer(tail.at(at++), std::span<std::int32_t>(v.STATION));
+    const canal::ReadStatus stations = readIntegersLine(tail.at(at++), std::span<std::int32_t>(v.STATION));
     if (stations != readSucceeded) return r.fail("output.stations", stations);
     return r.integer("output.every", tail.at(at++), v.FREQ);
 }
 
 bool readStepAsCanal(const std::string& answer, float DTMAX, float& DT, std::string& reason) {
     DT = DTMAX;
-    const canal::ReadStatus status = readRealAnswer(answer + "\n", DT);
+    const canal::ReadStatus status = readRealLine(answer + "\n", DT);
     if (status == readSucceeded) return true;
     reason = refusal(status);
     return false;

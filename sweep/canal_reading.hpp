@@ -4,12 +4,21 @@
 // that the checks before a run apply canal's rules to what canal will see.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "solver/run_state.hpp"
 #include "sweep/case_file.hpp"
+#include "textio/read_status.hpp"
 
 namespace canal::sweep {
+
+/// canal's reader on one answer line (textio/answer_text.hpp), one thread at
+/// a time: canal's reader has one console input in a process, and the
+/// workers of a sweep prepare their variants side by side.
+canal::ReadStatus readRealLine(const std::string& line, float& value);
+canal::ReadStatus readIntegerLine(const std::string& line, std::int32_t& value);
+canal::ReadStatus readIntegersLine(const std::string& line, std::span<std::int32_t> values);
 
 /// The values canal reads from the answers of a case, the time step aside.
 struct CanalValues {

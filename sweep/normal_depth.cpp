@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "dialogue/acceptance.hpp"
-#include "textio/answer_text.hpp"
+#include "sweep/canal_reading.hpp"
 
 namespace canal::sweep {
 namespace {
@@ -21,7 +21,7 @@ double dischargeAt(float B, float Z, float Jf, float n, std::uint32_t bits) {
 
 bool readsBackAs(const std::string& text, float value) {
     float read = 0.0f;
-    return readRealAnswer(text + "\n", read) == readSucceeded &&
+    return readRealLine(text + "\n", read) == readSucceeded &&
            std::bit_cast<std::uint32_t>(read) == std::bit_cast<std::uint32_t>(value);
 }
 
@@ -76,7 +76,7 @@ void resolveNormalDepth(Case& c) {
     c.Q0Refusal.clear();
     float B = 0.0f, Z = 0.0f, Jf = 0.0f, n = 0.0f;
     for (auto [number, value] : {std::pair{&c.B, &B}, std::pair{&c.Z, &Z}, std::pair{&c.Jf, &Jf}, std::pair{&c.n, &n}})
-        if (readRealAnswer(number->text + "\n", *value) != readSucceeded) {
+        if (readRealLine(number->text + "\n", *value) != readSucceeded) {
             c.Q0Refusal = "the channel's data are not numbers canal reads";
             return;
         }

@@ -147,5 +147,24 @@ TEST(SweepNormalDepth, RefusalsAndASweepAtFixedQ0) {
     }
 }
 
+// The workers of a run find each variant's depth side by side: the answers
+// each variant's canal was given are those `answers` gives for it.
+TEST(SweepNormalDepth, WorkersFindTheDepthsThatAnswersGives) {
+    TempDir dir;
+    std::string text = test::trapezoidCase("step = 2\nduration = 60\n", "[sweep]\nn = [0.02, 0.022, 0.024, 0.026, 0.028, 0.03]\nQ0 = [2.5, 5.551]\n");
+    text.replace(text.find("hn = 1.2\n"), 9, "");
+    text.replace(text.find("every = 30\n"), 11, "every = 1\n");
+    writeFile(dir.file("case.toml"), text);
+    auto result = test::sweep({"run", dir.file("case.toml"), "-o", dir.file("out"), "-j", "6"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    for (const char* n : {"0.02", "0.022", "0.024", "0.026", "0.028", "0.03"})
+        for (const char* Q0 : {"2.5", "5.551"}) {
+            const std::string variant = std::string("n-") + n + "_Q0-" + Q0;
+            auto answers = test::sweep({"answers", dir.file("case.toml"), "--variant", variant});
+            ASSERT_EQ(answers.exitStatus, 0) << answers.err;
+            EXPECT_EQ(canal::test::readFile(dir.file("out/" + variant + "/answers.txt")), answers.out) << variant;
+        }
+}
+
 }  // namespace
 }  // namespace canal::sweep
