@@ -499,15 +499,21 @@ TEST(SweepRun, CollectTellsEveryMixture) {
 // A relative step waits for the DTMAX canal shows; a --canal whose output
 // goes elsewhere never shows it: its answers end there, and the variant is a
 // failed one instead of a sweep waiting for ever.
-TEST(SweepRun, ACanalThatShowsNoDTMAXEndsWithItsAnswers) {
-    TempDir dir;
+// A sweep of two peaks with the step DTMAX/4, in DIR/out, run by a --canal
+// that is the shell script `script`; a sweep that hangs is ended at 60 s.
+canal::test::ChildResult relativeStepSweep(const TempDir& dir, const std::string& script) {
     std::string text = smallCase("[sweep]\npeak = [4, 5]\n");
     text.replace(text.find("step = 1"), 8, "step = \"DTMAX/4\"");
     writeFile(dir.file("case.toml"), text);
-    writeFile(dir.file("canal"), "#!/bin/sh\nexec '" + std::string(CANAL_EXE) + "' > elsewhere.txt\n");
+    writeFile(dir.file("canal"), "#!/bin/sh\n" + script);
     fs::permissions(dir.file("canal"), fs::perms::owner_all);
-    auto result = runExecutable({"/usr/bin/timeout", "60", CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o",
-                                 dir.file("out"), "--canal", dir.file("canal")});
+    return runExecutable({"/usr/bin/timeout", "60", CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o",
+                          dir.file("out"), "--canal", dir.file("canal")});
+}
+
+TEST(SweepRun, ACanalThatShowsNoDTMAXEndsWithItsAnswers) {
+    TempDir dir;
+    auto result = relativeStepSweep(dir, "exec '" + std::string(CANAL_EXE) + "' > elsewhere.txt\n");
     EXPECT_EQ(result.exitStatus, 3) << result.err;
     EXPECT_NE(result.err.find("peak-4: canal's output ended before it showed DTMAX"), std::string::npos) << result.err;
     EXPECT_NE(readFile(dir.file("out/summary.csv")).find(",run-time failure F6501,"), std::string::npos);
@@ -518,13 +524,8 @@ TEST(SweepRun, ACanalThatShowsNoDTMAXEndsWithItsAnswers) {
 // the output is kept whole in console.txt, and the step given is a share of it.
 TEST(SweepRun, DTMAXIsFoundAfterAnyAmountOfOutput) {
     TempDir dir;
-    std::string text = smallCase("[sweep]\npeak = [4, 5]\n");
-    text.replace(text.find("step = 1"), 8, "step = \"DTMAX/4\"");
-    writeFile(dir.file("case.toml"), text);
-    writeFile(dir.file("canal"), "#!/bin/sh\nhead -c 3000000 /dev/zero | tr '\\0' x\nexec '" + std::string(CANAL_EXE) + "'\n");
-    fs::permissions(dir.file("canal"), fs::perms::owner_all);
-    auto result = runExecutable({"/usr/bin/timeout", "60", CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o",
-                                 dir.file("out"), "--canal", dir.file("canal")});
+    auto result =
+        relativeStepSweep(dir, "head -c 3000000 /dev/zero | tr '\\0' x\nexec '" + std::string(CANAL_EXE) + "'\n");
     EXPECT_NE(result.exitStatus, 1) << result.err;
     EXPECT_EQ(result.err.find("DTMAX"), std::string::npos) << result.err;
     for (const char* v : {"peak-4", "peak-5"}) {
