@@ -17,6 +17,7 @@
 #include "sweep/messages.hpp"
 #include "sweep/outcome.hpp"
 #include "sweep/plan.hpp"
+#include "solver/run_state.hpp"
 #include "sweep/refinements.hpp"
 #include "sweep/run_files.hpp"
 #include "sweep/runner.hpp"
@@ -30,7 +31,6 @@ namespace {
 using results::ReportSummary;
 using results::ShownValue;
 
-constexpr int mostReaches = 100;  // the reaches canal proposes when the case gives none
 const char* const memberNames[] = {"coarse", "medium", "fine"};
 
 // The figures of the summary, in the order of verify.csv and the table.
@@ -275,7 +275,8 @@ int verifyCase(const CaseFile& file, const std::vector<Variant>& variants, const
             return exitFailure;
         }
         Discretisation d;
-        d.reaches = c.reachesGiven ? static_cast<int>(c.reaches.value) : mostReaches;
+        // Without reaches in the case, those canal proposes.
+        d.reaches = c.reachesGiven ? static_cast<int>(c.reaches.value) : MAXDIV;
         d.step = step;
         d.duration = c.duration.value;
         d.every = static_cast<int>(c.every.value);
