@@ -107,7 +107,7 @@ TEST(Plot, FormatFollowsTheOutputName) {
     }
     auto run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt"), "-o", dir.file("r.jpg")});
     EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_EQ(run.err.substr(0, run.err.find("\r\n")),
+    EXPECT_EQ(run.err.substr(0, run.err.find("\n")),
               "canal-results: cannot tell the format of '" + dir.file("r.jpg") + "': name it .svg, .png or .pdf");
 }
 
@@ -128,12 +128,12 @@ TEST(Plot, ReportWithoutRowsOrUnwritableFigure) {
     writeFile(dir.file("r.txt"), reportText({}, courantEnd));
     auto run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt")});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") + ": the table has no row to draw\r\n");
+    EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") + ": the table has no row to draw\n");
 
     writeFile(dir.file("r.txt"), reportText(floodRows(), normalEnd));
     run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt"), "-o", dir.file("no/such/folder/r.svg")});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "canal-results: " + dir.file("no/such/folder/r.svg") + ": No such file or directory\r\n");
+    EXPECT_EQ(run.err, "canal-results: " + dir.file("no/such/folder/r.svg") + ": No such file or directory\n");
 }
 
 

@@ -35,11 +35,12 @@ std::string summarise(const std::string& text) {
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t at = 0, end;
-    while ((end = text.find("\r\n", at)) != std::string::npos) {
+    while ((end = text.find('\n', at)) != std::string::npos) {
         lines.push_back(text.substr(at, end - at));
-        at = end + 2;
+        EXPECT_EQ(lines.back().find('\r'), std::string::npos) << "a CR in the line " << lines.back();
+        at = end + 1;
     }
-    EXPECT_EQ(at, text.size()) << "text after the last CR LF";
+    EXPECT_EQ(at, text.size()) << "text after the last line end";
     return lines;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/line_end.hpp"
 #include "sweep/case_values.hpp"
 
 namespace canal::sweep {
@@ -38,7 +39,8 @@ std::string summaryHeader(const CaseFile& file) {
     for (const SweptKey& key : file.sweep) line += "," + std::string(key.rule->key);
     line += ",exit_status,ending,DT_s,station,node,x_m,peak_Q_m3s,peak_time_s,largest_H_m,"
             "attenuation_pct,travel_time_s,inflow_attenuation_pct,inflow_travel_time_s,flood_volume_m3,flood_passed,"
-            "oscillation,stability\n";
+            "oscillation,stability";
+    line += canal::common::lineEnd;
     return line;
 }
 
@@ -47,7 +49,7 @@ std::string summaryLines(const CaseFile& file, const Variant& variant, const Var
     for (std::size_t k = 0; k < file.sweep.size(); ++k)
         lead += "," + csvCell(sweptText(*file.sweep[k].rule, file.sweep[k].values[variant.pick[k]]));
     lead += "," + (o.finished ? std::to_string(o.exitStatus) : std::string()) + "," + csvCell(o.ending);
-    if (!o.haveReport) return lead + std::string(stationColumns + 1, ',') + "\n";  // DT_s and the station columns empty
+    if (!o.haveReport) return lead + std::string(stationColumns + 1, ',') + std::string(canal::common::lineEnd);  // DT_s and the station columns empty
 
     const results::ReportSummary& s = o.summary;
     const results::ReportHeader& h = s.header;
@@ -63,7 +65,8 @@ std::string summaryLines(const CaseFile& file, const Variant& variant, const Var
         line += "," + valueCell(f.peak) + "," + valueCell(f.peakTime) + "," + (e.H.found ? shown(e.H.value) : "");
         line += "," + valueCell(f.attenuation) + "," + valueCell(f.travel) + "," + valueCell(f.inflowAttenuation) +
                 "," + valueCell(f.inflowTravel) + "," + valueCell(f.volume) + "," + (e.floodPassed ? "yes" : "no") +
-                "," + fixed(e.oscillation, 2) + "," + results::describeStability(results::stabilityOf(s, k)) + "\n";
+                "," + fixed(e.oscillation, 2) + "," + results::describeStability(results::stabilityOf(s, k));
+        line += canal::common::lineEnd;
         lines += line;
     }
     return lines;
