@@ -199,6 +199,13 @@ int runPlot(const Arguments& a, PlotFormat format) {
     }
     std::string error;
     if (!sameStations(reports, error)) return fileError(a.files[0], error);
+    // The legend and the colours in the order of the data in which the
+    // reports differ, not of the names given (n-0.025 sorts before n-0.02).
+    std::vector<const ReportHeader*> headers;
+    for (const auto& report : reports) headers.push_back(&report->summary.header);
+    std::vector<std::unique_ptr<PlotReport>> ordered;
+    for (std::size_t i : orderByData(headers)) ordered.push_back(std::move(reports[i]));
+    reports = std::move(ordered);
     if (!drawHydrographs(reports, a.output, format, error)) return fileError(a.output, error);
     for (const auto& report : reports) warnUnstable(report->file, report->summary);
     return exitSuccess;

@@ -599,6 +599,21 @@ std::vector<std::string> differingData(const std::vector<const ReportHeader*>& h
     return texts;
 }
 
+std::vector<std::size_t> orderByData(const std::vector<const ReportHeader*>& headers) {
+    std::vector<std::size_t> order(headers.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        for (const DataField& f : comparedData) {
+            const ShownValue& va = (*headers[a]).*f.value;
+            const ShownValue& vb = (*headers[b]).*f.value;
+            if (va.shown != vb.shown) return va.shown;
+            if (va.shown && va.value != vb.value) return va.value < vb.value;
+        }
+        return false;
+    });
+    return order;
+}
+
 std::string formatSummaryTable(const std::vector<ReportSummary>& summaries, const std::vector<std::string>& names) {
     std::vector<const ReportHeader*> headers;
     for (const ReportSummary& s : summaries) headers.push_back(&s.header);

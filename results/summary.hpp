@@ -223,6 +223,13 @@ std::vector<std::string> wrapText(const std::string& text, std::size_t width);
 /// QMAX, t', t'', NDIV, DT, TMAX and FREQ; empty strings when all agree.
 std::vector<std::string> differingData(const std::vector<const ReportHeader*>& headers);
 
+/// The order of several reports by the data in which they differ: by the
+/// value of the first datum of differingData's list that tells them apart,
+/// then the next (n = 0.02 before n = 0.025, whatever the order given); a
+/// datum shown as asterisks after every value; reports the same in all of
+/// them keep their order.
+std::vector<std::size_t> orderByData(const std::vector<const ReportHeader*>& headers);
+
 /// Several reports in one table: a line per report naming its file, its
 /// differing data and its end; then a line per report and station (peak
 /// discharge, flood volume, passed, oscillation); then the outflow share of

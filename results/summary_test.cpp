@@ -206,6 +206,21 @@ TEST(Summary, SeveralReportsGiveTheSameFlood) {
                                         "row,", "fewer", "than", "the", "6", "the", "check", "needs."}));
 }
 
+// Reports ordered by the data in which they differ, by value and not by
+// text: n = 0.02 before n = 0.025; equal ones keep their order.
+TEST(Summary, ReportsInTheOrderOfTheirData) {
+    auto headerWith = [](double n, double DT) {
+        ReportHeader h;
+        h.n.shown = h.DT.shown = true;
+        h.n.value = n;
+        h.DT.value = DT;
+        return h;
+    };
+    const ReportHeader a = headerWith(0.025, 2), b = headerWith(0.02, 3), c = headerWith(0.03, 1),
+                       d = headerWith(0.025, 1), e = headerWith(0.02, 3);
+    EXPECT_EQ(orderByData({&a, &b, &c, &d, &e}), (std::vector<std::size_t>{1, 4, 3, 0, 2}));
+}
+
 TEST(Summary, ReportsNameEveryDatumInWhichTheyDiffer) {
     HeaderTexts rougher;
     rougher.n = fixedText(0.03, 6, 4);
