@@ -190,10 +190,20 @@ class TrapezoidRun(TempFolder):
                              tuple(float(v) for v in peaks[k][1:]))
             self.assertEqual((row["flood_volume_m3"], row["flood_passed"], row["oscillation"]),
                              (float(volumes[k][1]), volumes[k][2], float(volumes[k][3])))
-        travel = re.findall(r"^ +(\d+) +(\d+) +[\d.]+ m +([\d.]+) s +([\d.]+) %$", text, re.M)
-        self.assertEqual([(row["travel_time_s"], row["attenuation_pct"]) for _, row in summary.iloc[:2].iterrows()],
-                         [(float(t), float(a)) for _, _, t, a in travel])
-        self.assertTrue(pandas.isna(summary["attenuation_pct"].iloc[2]))  # no station below the last
+        # The travel of the peak to a station is on that station's row: from
+        # the station above it, and from the inflow.
+        along, inflow = text.split("Peak travel from the inflow")
+        travel = re.findall(r"^ +(\d+) +(\d+) +[\d.]+ m +([\d.]+) s +([\d.]+) %$", along, re.M)
+        from_inflow = re.findall(r"^ +(\d+) +[\d.]+ m +([\d.]+) s +([\d.]+) %$", inflow, re.M)
+        self.assertEqual((len(travel), len(from_inflow)), (2, 2), text)
+        by_node = summary.set_index("node")
+        for _, to, time, attenuation in travel:
+            self.assertEqual((by_node.loc[int(to), "travel_time_s"], by_node.loc[int(to), "attenuation_pct"]),
+                             (float(time), float(attenuation)))
+        for to, time, attenuation in from_inflow:
+            self.assertEqual((by_node.loc[int(to), "inflow_travel_time_s"],
+                              by_node.loc[int(to), "inflow_attenuation_pct"]), (float(time), float(attenuation)))
+        self.assertTrue(pandas.isna(summary["attenuation_pct"].iloc[0]))  # no station above the first
         self.assertEqual(self.trapezoid.summary_text().replace("\r\n", "\n"), text)
 
     def test_report_read_alone_gives_the_same_figures(self):
