@@ -10,5 +10,6 @@ from ._canal import CaseError, __version__
 from .case import Case, Variant
 from .report import Report, read_report
 from .run import Run, RunError, run
+from .sweep import sweep
 
-__all__ = ["Case", "CaseError", "Report", "Run", "RunError", "Variant", "read_report", "run", "__version__"]
+__all__ = ["Case", "CaseError", "Report", "Run", "RunError", "Variant", "read_report", "run", "sweep", "__version__"]

@@ -67,5 +67,15 @@ class Case:
 
         return run(self, workdir=workdir, canal=canal, variant=variant)
 
+    def __reduce__(self):
+        # Sent to another process as the case file's bytes, read there again.
+        return (_from_text, (self._file.path, self._file.text))
+
     def __repr__(self):
         return f"canal.Case({self.source!r}, {len(self._file.variants())} variant(s))"
+
+
+def _from_text(source, text):
+    case = Case.__new__(Case)
+    case._file = _canal.case_from_text(source, text)
+    return case

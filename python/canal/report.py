@@ -20,6 +20,12 @@ def _table(path):
         return pandas.read_csv(csv, dtype=TABLE_TYPES, float_precision="round_trip")
 
 
+def summary_frame(text):
+    """summary.csv's text as a DataFrame: its empty cells NaN, the variant's name a string."""
+    return pandas.read_csv(io.StringIO(text), float_precision="round_trip", keep_default_na=False,
+                           na_values=[""], dtype={"variant": str})
+
+
 class Report:
     """The results report at ``path``: its header values, how it ends, its table and
     its summary figures."""
@@ -66,8 +72,7 @@ class Report:
     def summary(self):
         """The summary figures, one row per station, with summary.csv's columns;
         empty cells (NaN) where the rows do not support a figure."""
-        return pandas.read_csv(io.StringIO(self._described["summary_csv"]), float_precision="round_trip",
-                               keep_default_na=False, na_values=[""])
+        return summary_frame(self._described["summary_csv"])
 
     def summary_text(self):
         """canal-results' summary of the report, as its text."""

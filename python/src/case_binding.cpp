@@ -138,6 +138,15 @@ LoadedCase caseFromDict(const py::dict& tables) {
     return checked(std::move(file));
 }
 
+// A case from the bytes of its file, named `path`: a case sent to another
+// process, or another machine, where the file need not be.
+LoadedCase caseFromText(const std::string& path, const std::string& text) {
+    sweep::CaseFile file;
+    std::string error;
+    if (!sweep::parseCaseFile(path, text, file, error)) throw CaseError(error);
+    return checked(std::move(file));
+}
+
 // The answers of a variant: a step relative to DTMAX is asked of canal, in
 // a scratch folder of its own, as `canal-sweep answers` does.
 std::string answers(const LoadedCase& c, const std::string& name, const std::string& canalGiven) {
@@ -207,6 +216,7 @@ void bindCase(py::module_& m) {
         .def("answers", &answers, py::arg("variant") = "", py::arg("canal") = "");
     m.def("load_case", &loadCase, py::arg("path"));
     m.def("case_from_dict", &caseFromDict, py::arg("tables"));
+    m.def("case_from_text", &caseFromText, py::arg("path"), py::arg("text"));
 }
 
 }  // namespace canal::python
