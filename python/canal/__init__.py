@@ -11,5 +11,6 @@ from .case import Case, Variant
 from .report import Report, read_report
 from .run import Run, RunError, run
 from .sweep import sweep
+from .verify import verify
 
-__all__ = ["Case", "CaseError", "Report", "Run", "RunError", "Variant", "read_report", "run", "sweep", "__version__"]
+__all__ = ["Case", "CaseError", "Report", "Run", "RunError", "Variant", "read_report", "run", "sweep", "verify", "__version__"]

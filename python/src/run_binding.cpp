@@ -14,6 +14,7 @@
 #include "sweep/plan.hpp"
 #include "sweep/run_files.hpp"
 #include "sweep/sweep_folder.hpp"
+#include "sweep/verify.hpp"
 
 namespace py = pybind11;
 
@@ -84,9 +85,27 @@ py::dict runVariant(const LoadedCase& c, const std::string& name, const std::str
     return d;
 }
 
+// `canal-sweep verify` of the case in the folder `dir` (absent or empty):
+// its exit status; the table is DIR/verify.csv.
+int verifyCase(const LoadedCase& c, const std::string& dir, unsigned jobs, const std::string& canalGiven) {
+    sweep::VerifySetup setup;
+    setup.canal = canalProgram(canalGiven);
+    setup.dir = dir;
+    setup.jobs = jobs;
+    int status;
+    {
+        py::gil_scoped_release unlocked;
+        status = sweep::verifyCase(c.file, c.variants, setup);
+    }
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    return status;
+}
+
 }  // namespace
 
 void bindRun(py::module_& m) {
+    m.def("verify_case", &verifyCase, py::arg("case"), py::arg("dir"), py::arg("jobs"), py::arg("canal"));
+    m.attr("verify_file_name") = std::string(sweep::verifyName);
     m.def("run_variant", &runVariant, py::arg("case"), py::arg("variant"), py::arg("canal"), py::arg("parent"),
           py::arg("leaf"));
     py::dict names;

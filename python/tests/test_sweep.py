@@ -17,7 +17,7 @@ SWEEP = os.environ["CANAL_SWEEP_PROGRAM"]
 CANAL = os.environ["CANAL_PROGRAM"]
 
 
-class SweepTable(unittest.TestCase):
+class InFolder(unittest.TestCase):
     def setUp(self):
         scratch = tempfile.TemporaryDirectory(prefix="canal-python-sweep.")
         self.addCleanup(scratch.cleanup)
@@ -31,6 +31,8 @@ class SweepTable(unittest.TestCase):
         with open(os.path.join(folder, "summary.csv")) as f:
             return summary_frame(f.read())
 
+
+class SweepTable(InFolder):
     def test_pool_and_dask_give_canal_sweeps_table(self):
         path = os.path.join(EXAMPLES, "roughness.toml")  # a step relative to DTMAX, three variants
         case = canal.Case.load(path)
@@ -54,6 +56,22 @@ class SweepTable(unittest.TestCase):
         table = canal.sweep(canal.Case.load(path), jobs=2)
         pandas.testing.assert_frame_equal(table, self.sweep_table(path), check_exact=True)
         self.assertEqual(list(table.drop_duplicates("variant")["ending"]), ["Courant stop", "normal end"])
+
+
+class Verify(InFolder):
+    def test_verify_gives_canal_sweeps_table(self):
+        path = os.path.join(EXAMPLES, "trapezoid.toml")
+        folder = os.path.join(self.dir, "theirs")
+        done = subprocess.run([SWEEP, "verify", path, "-o", folder, "-j", "2", "--canal", CANAL],
+                              capture_output=True, text=True)
+        self.assertIn(done.returncode, (0, 3), done.stderr)
+        with open(os.path.join(folder, "verify.csv")) as f:
+            theirs = summary_frame(f.read())
+        ours = canal.verify(canal.Case.load(path), workdir=os.path.join(self.dir, "ours"), jobs=2)
+        pandas.testing.assert_frame_equal(ours, theirs, check_exact=True)
+        self.assertEqual(ours.attrs["converged"], done.returncode == 0)
+        with self.assertRaises(ValueError):  # a folder that holds a verify already
+            canal.verify(canal.Case.load(path), workdir=os.path.join(self.dir, "ours"), jobs=2)
 
 
 if __name__ == "__main__":
