@@ -1,6 +1,7 @@
 """The package canal against the programs it binds: canal-sweep's words for a
 refused case, canal-results' table and summary of the same report."""
 
+import gc
 import io
 import json
 import os
@@ -261,6 +262,11 @@ class OtherEndings(TempFolder):
         with canal.run(canal.Case(TRAPEZOID)) as temporary:
             folder = temporary.folder
             self.assertTrue(os.path.isdir(folder))
+        self.assertFalse(os.path.exists(folder))
+        collected = canal.run(canal.Case(TRAPEZOID))
+        folder = collected.folder
+        del collected
+        gc.collect()
         self.assertFalse(os.path.exists(folder))
 
 
