@@ -1,5 +1,7 @@
 #include "dialogue/results_file.hpp"
 
+#include "dialogue/acceptance.hpp"
+
 #include <array>
 #include <string_view>
 
@@ -128,9 +130,7 @@ void writeResultsHeader(const RunState& s, OutputChannel& results) {
 }
 
 void writeResultsRow(const RunState& s, float T, OutputChannel& results) {
-    // No step counter: the number of steps is taken from the accumulated T
-    // as it stands, and the quotient may fall just short of it or pass it.
-    const auto N = static_cast<std::int32_t>(double{T} / s.DT);
+    const std::int32_t N = rowStepNumber(T, s.DT);
     if (N % s.FREQ != 0) return;
     const FieldValue values[] = {
         value(T),

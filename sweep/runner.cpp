@@ -163,8 +163,8 @@ void Sweep::giveStep(std::size_t v, Run& r, ShownDTMAX found, double shown) {
     if (found == ShownDTMAX::notYet) return;
     std::string answer, reason;
     double seconds = 0.0;
-    if (found == ShownDTMAX::number && relativeStepAnswer(shown, r.divisor, answer, seconds, reason)) {
-        const std::string rest = answer + "\n" + r.parts.tail;
+    if (found == ShownDTMAX::number && relativeStepAnswer(shown, r.divisor, r.parts.interval, r.parts.duration, answer, seconds, reason)) {
+        const std::string rest = answer + "\n" + tailAnswers(r.parts, answer);
         if (writeAll(r.child.in, rest)) r.answers += rest;
     } else {
         // canal finds the end of its answers at the step question and stops.
