@@ -45,10 +45,12 @@ bool loadCase(const std::string& path, CaseFile& file, std::vector<Variant>& var
         return false;
     }
     variants = listVariants(file);
-    if (!validateVariants(file, variants, error)) {
+    std::vector<std::string> warnings;
+    if (!validateVariants(file, variants, error, &warnings)) {
         reportError(error);
         return false;
     }
+    for (const std::string& warning : warnings) reportWarning(warning);
     return true;
 }
 

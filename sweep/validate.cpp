@@ -9,6 +9,7 @@
 #include "dialogue/acceptance.hpp"
 #include "sweep/answers.hpp"
 #include "sweep/canal_reading.hpp"
+#include "sweep/courant_estimate.hpp"
 #include "sweep/run_files.hpp"
 #include "sweep/time_step.hpp"
 #include "textio/devices.hpp"
@@ -199,10 +200,27 @@ bool countVariants(const CaseFile& file, std::size_t& count, std::string& error)
     return true;
 }
 
-bool validateVariants(const CaseFile& file, const std::vector<Variant>& variants, std::string& error) {
+bool validateVariants(const CaseFile& file, const std::vector<Variant>& variants, std::string& error,
+                      std::vector<std::string>* warnings) {
     for (const Variant& variant : variants) {
         std::string key, reason;
-        if (checkCase(variantCase(file, variant), key, reason)) continue;
+        const Case c = variantCase(file, variant);
+        if (checkCase(c, key, reason)) {
+            if (warnings == nullptr) continue;
+            // The step answered: the case's seconds, or the share of the
+            // DTMAX canal will show, as the run answers it.
+            std::string step = c.step.text;
+            double shown = 0.0, seconds = 0.0;
+            if (c.step.relative &&
+                (shownDTMAX(estimateDTMAX(c), shown) != ShownDTMAX::number ||
+                 !relativeStepAnswer(shown, c.step.divisor, c.intervalGiven ? c.interval.value : 0.0,
+                                     c.duration.value, step, seconds, reason)))
+                continue;
+            if (step == "/") step = numberText(shown, false);
+            const std::string warning = courantWarning(c, step);
+            if (!warning.empty()) warnings->push_back((file.sweep.empty() ? "" : variant.name + ": ") + warning);
+            continue;
+        }
         error = file.path + ": " + key + ": " + reason;
         if (!file.sweep.empty()) error += " (variant " + variant.name + ")";
         return false;
