@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -57,6 +58,18 @@ TEST(SweepCourantEstimate, BetweenAStepThatRunsAndOneThatStops) {
     EXPECT_NE(summary.find("\nstep-DTMAX_4,DTMAX/4,2,Courant stop,"), std::string::npos) << summary;
     EXPECT_NE(result.err.find("step-DTMAX_4: DT = 6.42725 s is above about 4.4 s"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("step-4: DT"), std::string::npos) << result.err;
+}
+
+// A sweep says it once, with the number of the other variants above.
+TEST(SweepCourantEstimate, OneLineForASweep) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), exampleWithStep("4") + "[sweep]\nstep = [4, 4.5, 5, 6]\n");
+    const auto result = sweep({"answers", dir.file("case.toml"), "--variant", "step-4"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err.rfind("canal-sweep: warning: step-4.5: DT = 4.5 s is above about 4.4 s, the Courant limit "
+                               "at the flood peak: canal will likely stop (and 2 other variants)\n", 0), 0u)
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
 }
 
 }  // namespace
