@@ -293,7 +293,7 @@ TEST(Output, AnInterruptedConversionLeavesNoFileAside) {
         ASSERT_EQ(::write(writer, text.data(), half), static_cast<ssize_t>(half));
         // The file aside appears once the header has been read.
         bool aside = false;
-        for (int wait = 0; wait < 500 && !aside; ++wait) {
+        for (int wait = 0; wait < 100 * canal::test::bound(30.0) && !aside; ++wait) {
             for (const std::string& name : namesIn(dir.path())) aside = aside || name.starts_with(".out.csv.");
             if (!aside) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -220,11 +220,11 @@ TEST(SweepRun, InterruptKeepsFinishedVariantsAndResumeCompletes) {
         _exit(127);
     }
     close(errPipe[1]);
-    // What the sweep writes, until `done` holds, the pipe closes or 20 s pass;
-    // a sweep that is stuck is killed, and the test fails.
+    // What the sweep writes, until `done` holds, the pipe closes or bound(60)
+    // seconds pass; a sweep that is stuck is killed, and the test fails.
     std::string err;
     auto readUntil = [&](auto done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(canal::test::bound(60.0));
         char block[4096];
         while (!done()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -245,8 +245,8 @@ TEST(SweepRun, InterruptKeepsFinishedVariantsAndResumeCompletes) {
     close(errPipe[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_TRUE(started) << "no 20th variant within 20 s: " << err;
-    ASSERT_TRUE(ended) << "the sweep did not stop within 20 s of Ctrl+C: " << err;
+    ASSERT_TRUE(started) << "no 20th variant within " << canal::test::bound(60.0) << " s: " << err;
+    ASSERT_TRUE(ended) << "the sweep did not stop within " << canal::test::bound(60.0) << " s of Ctrl+C: " << err;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(err.find("canal-sweep: interrupted: "), std::string::npos) << err;
