@@ -224,7 +224,8 @@ TEST(SweepRun, InterruptKeepsFinishedVariantsAndResumeCompletes) {
     // seconds pass; a sweep that is stuck is killed, and the test fails.
     std::string err;
     auto readUntil = [&](auto done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(canal::test::bound(60.0));
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(canal::test::bound(60.0));
         char block[4096];
         while (!done()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -449,7 +450,8 @@ TEST(SweepRun, ACanalThatShowsNoDTMAXEndsWithItsAnswers) {
     writeFile(dir.file("case.toml"), text);
     writeFile(dir.file("canal"), "#!/bin/sh\nexec '" + std::string(CANAL_EXE) + "' > elsewhere.txt\n");
     fs::permissions(dir.file("canal"), fs::perms::owner_all);
-    auto result = runExecutable({"/usr/bin/timeout", "60", CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o",
+    const std::string limit = std::to_string(static_cast<int>(canal::test::bound(60.0)));
+    auto result = runExecutable({"/usr/bin/timeout", limit, CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o",
                                  dir.file("out"), "--canal", dir.file("canal")});
     EXPECT_EQ(result.exitStatus, 3) << result.err;
     EXPECT_NE(result.err.find("peak-4: canal's output ended before it showed DTMAX"), std::string::npos) << result.err;
