@@ -5,10 +5,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "solver/march.hpp"
 #include "solver/nodes.hpp"
@@ -16,6 +19,8 @@
 #include "solver/section.hpp"
 #include "solver/test_channels.hpp"
 #include "textio/console.hpp"
+#include "textio/fpmath.hpp"
+#include "textio/records.hpp"
 
 namespace canal {
 namespace {
@@ -73,7 +78,7 @@ void BM_InteriorNodeUpdates(benchmark::State& bench) {
     }
     OutputChannel results;
     for (auto _ : bench) {
-        updateInteriorNodes(s, results);
+        test::updateInteriorNodes(s, results);
         benchmark::DoNotOptimize(s.U);
         benchmark::ClobberMemory();
     }
@@ -107,6 +112,83 @@ void longRun(benchmark::State& bench, int FREQ) {
     bench.counters["steps/s"] =
         benchmark::Counter(static_cast<double>(bench.iterations()) * longRunSteps, benchmark::Counter::kIsRate);
 }
+
+// The radius of every interior node at every step of the long run with one
+// row, in order: the arguments of its power calls. The steps are the loop's,
+// in its order; what they compute does not depend on the rows written.
+std::vector<float> radiiOfLongRun() {
+    RunState s = uniformRun(longRunSteps, 1 << 30);
+    KeptDepths kept;
+    OutputChannel results;  // never written: the run takes no stop
+    std::vector<float> radii;
+    radii.reserve(static_cast<std::size_t>(longRunSteps) * (s.NN - 2));
+    float T = 0.0f;
+    for (int step = 0; step < longRunSteps; ++step) {
+        T = stored(double{T} + s.DT);
+        updateUpstreamNode(s, inflowHydrograph(s.TASC, s.QMAX, s.TDEP, T, s.Qo));
+        updateInteriorNodes(s, results, kept);
+        updateDownstreamNode(s);
+        for (int i = 2; i <= s.NN - 1; ++i) {
+            const float h2 = s.H(2, i);
+            radii.push_back(stored(sectionArea(s.B, s.Z, h2) / wettedPerimeter(s.B, s.Z, h2)));
+        }
+        for (int i = 1; i <= s.NN; ++i) {
+            s.H(1, i) = s.H(2, i);
+            s.U(1, i) = s.U(2, i);
+            s.Q(1, i) = s.Q(2, i);
+        }
+    }
+    return radii;
+}
+
+// The long run with one row against the bare loop of its own power calls
+// (R^(4/3) with the radii recorded from the run, the run's own checkedPow),
+// taking turns round by round so that a drift of the machine's speed falls on
+// both. The time is the run's; the counters give the median ratio run /
+// powers, its least and greatest value over the rounds, and the median times.
+void BM_LongRunOverItsPowers(benchmark::State& bench) {
+    static const std::vector<float> radii = radiiOfLongRun();
+    ScratchResults results;
+    const RunState start = uniformRun(longRunSteps, 1 << 30);
+    static RunState s;
+    OutputChannel& console = consoleChannel();
+    const int savedConsole = console.fd;
+    console.fd = open("/dev/null", O_WRONLY);
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> runs, powers, ratios;
+    for (auto _ : bench) {
+        s = start;
+        results.rewind();
+        const Clock::time_point begin = Clock::now();
+        marchInTime(s, results.channel);
+        writeBlock(results.channel);
+        const Clock::time_point ran = Clock::now();
+        double sum = 0.0;
+        for (const float R : radii) sum += checkedPow(double{R}, double{fourThirds});
+        benchmark::DoNotOptimize(sum);
+        const Clock::time_point powered = Clock::now();
+        const double run = std::chrono::duration<double>(ran - begin).count();
+        const double power = std::chrono::duration<double>(powered - ran).count();
+        bench.SetIterationTime(run);
+        runs.push_back(run);
+        powers.push_back(power);
+        ratios.push_back(run / power);
+    }
+    close(console.fd);
+    console.fd = savedConsole;
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+    };
+    bench.counters["ratio"] = median(ratios);
+    bench.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    bench.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    bench.counters["run_ms"] = median(runs) * 1e3;
+    bench.counters["powers_ms"] = median(powers) * 1e3;
+    bench.counters["powers"] = static_cast<double>(radii.size());
+}
+BENCHMARK(BM_LongRunOverItsPowers)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 void BM_LongRunRowEveryStep(benchmark::State& bench) { longRun(bench, 1); }
 void BM_LongRunFirstRowOnly(benchmark::State& bench) { longRun(bench, 1 << 30); }

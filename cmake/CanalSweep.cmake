@@ -1,20 +1,24 @@
 # Whether canal-sweep, the runner of studies, is built: it needs toml++ (the
-# case files) and CLI11 (its command line), canal does not. CANAL_SWEEP is
-# AUTO (the default: built when both are found), ON (built; either missing is
-# an error) or OFF. The decision is CANAL_BUILD_SWEEP; the libraries are
-# tomlplusplus::tomlplusplus and CLI11::CLI11.
+# case files), CLI11 (its command line) and NLopt's C++ library (the search
+# of `fit`), canal does not. CANAL_SWEEP is AUTO (the default: built when all
+# three are found), ON (built; any missing is an error) or OFF. The decision
+# is CANAL_BUILD_SWEEP; the libraries are tomlplusplus::tomlplusplus,
+# CLI11::CLI11 and NLopt::nlopt_cxx.
 
 set(CANAL_SWEEP AUTO CACHE STRING
-    "Build canal-sweep (needs toml++ and CLI11): AUTO when both are found, ON always (both required), OFF never")
+    "Build canal-sweep (needs toml++, CLI11 and NLopt): AUTO when all are found, ON always (all required), OFF never")
 set_property(CACHE CANAL_SWEEP PROPERTY STRINGS AUTO ON OFF)
 
 string(TOUPPER "${CANAL_SWEEP}" canal_sweep_wanted)
 set(CANAL_BUILD_SWEEP OFF)
-set(canal_get_sweep "install libtomlplusplus-dev and libcli11-dev (scripts/install-dependencies installs everything)")
+set(canal_get_sweep "install libtomlplusplus-dev, libcli11-dev and libnlopt-cxx-dev (scripts/install-dependencies installs everything)")
 
 if(canal_sweep_wanted STREQUAL "AUTO" OR CANAL_SWEEP)
   find_package(tomlplusplus QUIET)
   find_package(CLI11 QUIET)
+  # Debian's libnlopt-dev and libnlopt-cxx-dev both install an NLoptConfig.cmake,
+  # in cmake/nlopt and cmake/nlopt_cxx: the C++ one is asked for by its folder.
+  find_package(NLoptCxx QUIET CONFIG NAMES nlopt_cxx CONFIGS NLoptConfig.cmake)
   set(canal_sweep_missing)
   if(NOT tomlplusplus_FOUND)
     list(APPEND canal_sweep_missing toml++)
@@ -22,10 +26,13 @@ if(canal_sweep_wanted STREQUAL "AUTO" OR CANAL_SWEEP)
   if(NOT CLI11_FOUND)
     list(APPEND canal_sweep_missing CLI11)
   endif()
-  list(JOIN canal_sweep_missing " and " canal_sweep_missing)
+  if(NOT NLoptCxx_FOUND OR NOT TARGET NLopt::nlopt_cxx)
+    list(APPEND canal_sweep_missing "NLopt (C++)")
+  endif()
+  list(JOIN canal_sweep_missing ", " canal_sweep_missing)
   if(NOT canal_sweep_missing)
     set(CANAL_BUILD_SWEEP ON)
-    message(STATUS "canal-sweep: built (toml++ ${tomlplusplus_VERSION}, CLI11 ${CLI11_VERSION})")
+    message(STATUS "canal-sweep: built (toml++ ${tomlplusplus_VERSION}, CLI11 ${CLI11_VERSION}, NLopt ${NLoptCxx_VERSION})")
   elseif(canal_sweep_wanted STREQUAL "AUTO")
     message(STATUS "canal-sweep: not built, ${canal_sweep_missing} not found; to build it, ${canal_get_sweep} and configure again")
   else()

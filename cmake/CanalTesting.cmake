@@ -114,7 +114,7 @@ else()
 endif()
 
 # canal_add_tests(<library>... [PREFIX <prefix>] [RUNS <executable>...] [TIMEOUT <seconds>]
-#                 [POSIX_ONLY <name>...])
+#                 [POSIX_ONLY <name>...] [SCALAR_TOO <name>...] [EXCEPT <name>...])
 #
 # One test executable per *_test.cpp of the calling folder, named <prefix>
 # and the file name (the prefix keeps apart the tests of folders that have
@@ -129,17 +129,22 @@ endif()
 # sanitizers. A
 # *_posix_test.cpp, and the tests named after POSIX_ONLY (file names without
 # .cpp: they use signals, pseudo-terminals, pipes or fork), are not built for
-# Windows; a *_windows_test.cpp is built for Windows only. Does nothing when
-# the tests are not built.
+# Windows; a *_windows_test.cpp is built for Windows only. The tests named
+# after SCALAR_TOO run a second time, with the suffix .ScalarNodes, under
+# CANAL_SCALAR_NODES=1: the interior nodes then go one at a time, also in the
+# programs they start. The tests named after EXCEPT are left to the folder,
+# which builds them otherwise. Does nothing when the tests are not built.
 function(canal_add_tests)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;TIMEOUT" "RUNS;POSIX_ONLY")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;TIMEOUT" "RUNS;POSIX_ONLY;SCALAR_TOO;EXCEPT")
   set(properties)
+  set(timeoutProperty)
   if(arg_TIMEOUT)
     math(EXPR timeout "${arg_TIMEOUT} * ${canal_test_slowness}")
     set(properties PROPERTIES TIMEOUT ${timeout})
+    set(timeoutProperty TIMEOUT ${timeout})
   endif()
   # Listing the tests starts the test program once (under the emulator).
   math(EXPR discovery "60 * ${canal_test_slowness}")
@@ -161,7 +166,9 @@ function(canal_add_tests)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(test IN LISTS tests)
     get_filename_component(name ${test} NAME_WE)
-    if(WIN32 AND (name MATCHES "_posix_test$" OR name IN_LIST arg_POSIX_ONLY))
+    if(name IN_LIST arg_EXCEPT)
+      continue()
+    elseif(WIN32 AND (name MATCHES "_posix_test$" OR name IN_LIST arg_POSIX_ONLY))
       continue()
     elseif(NOT WIN32 AND name MATCHES "_windows_test$")
       continue()
@@ -174,6 +181,10 @@ function(canal_add_tests)
       add_dependencies(${name} ${arg_RUNS})
     endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${discovery} ${properties})
+    if(name IN_LIST arg_SCALAR_TOO)
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${discovery} TEST_SUFFIX .ScalarNodes
+                           PROPERTIES ${timeoutProperty} ENVIRONMENT CANAL_SCALAR_NODES=1)
+    endif()
   endforeach()
 endfunction()
 

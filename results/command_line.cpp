@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/printable.hpp"
 #include "results/csv.hpp"
 #include "results/output.hpp"
 #include "results/plot.hpp"
@@ -59,6 +60,8 @@ constexpr std::string_view helpText =
     "results report, 2 a command line that is not understood, 3 (summary) done\r\n"
     "but a run is numerically unstable.\r\n";
 
+using canal::common::printable;
+
 // Standard output, every write checked.
 OutputFile& standardOutput() {
     static OutputFile out;
@@ -73,8 +76,9 @@ int usageError(const std::string& message) {
     return exitUsage;
 }
 
+// `reason` is this program's own text, or quotes outside text made printable.
 int fileError(const std::string& path, const std::string& reason) {
-    reportError(path + ": " + reason);
+    reportError(printable(path) + ": " + reason);
     return exitFailure;
 }
 
@@ -102,8 +106,8 @@ std::string outputName(const Arguments& a) { return a.hasOutput && a.output != "
 bool refuseInputAsOutput(const Arguments& a, const std::string& output) {
     for (const std::string& file : a.files) {
         if (isSameFile(file, output)) {
-            reportError((output.empty() || output == "-" ? std::string("standard output") : output) +
-                        " is the input file " + file + " itself: nothing written");
+            reportError((output.empty() || output == "-" ? std::string("standard output") : printable(output)) +
+                        " is the input file " + printable(file) + " itself: nothing written");
             return true;
         }
     }
@@ -111,7 +115,7 @@ bool refuseInputAsOutput(const Arguments& a, const std::string& output) {
 }
 
 void warnUnstable(const std::string& file, const ReportSummary& summary) {
-    if (summary.unstable) reportError(file + ": " + stabilityWarning(summary));
+    if (summary.unstable) reportError(printable(file) + ": " + stabilityWarning(summary));
 }
 
 int runSummary(const Arguments& a) {
@@ -134,7 +138,8 @@ int runSummary(const Arguments& a) {
             continue;
         }
         summaries.push_back(summary);
-        names.push_back(file);
+        // The summary names the report on a terminal too: one line, no command.
+        names.push_back(printable(file));
     }
     bool unstable = false;
     for (const ReportSummary& s : summaries) unstable = unstable || s.unstable;
@@ -169,7 +174,7 @@ int runCsv(const Arguments& a) {
     std::string writeError;
     if (!closeOutput(*out, writeError)) return fileError(outputName(a), writeError);
     if (counts.emptyCells > 0)
-        reportError(file + ": " + std::to_string(counts.emptyCells) +
+        reportError(printable(file) + ": " + std::to_string(counts.emptyCells) +
                     (counts.emptyCells == 1 ? " cell is" : " cells are") +
                     " left empty: the report shows asterisks there (values too wide for their fields)");
     warnUnstable(file, figures.finish(how));
@@ -202,8 +207,10 @@ int runPlot(const Arguments& a, PlotFormat format) {
 
 int runCommandLine(int argc, char** argv) {
     // Past a file-size limit a write fails (EFBIG) and is told, rather than
-    // the signal ending the program with the output half written.
+    // the signal ending the program with the output half written; so does a
+    // write to a pipe whose reader has gone (EPIPE).
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 
     std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) return usageError("no command given");
@@ -217,7 +224,7 @@ int runCommandLine(int argc, char** argv) {
     Arguments a;
     a.command = args[0];
     if (a.command != "summary" && a.command != "csv" && a.command != "plot")
-        return usageError("unknown command '" + a.command + "'");
+        return usageError("unknown command '" + printable(a.command) + "'");
     bool onlyFiles = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         std::string_view arg = args[i];
@@ -229,14 +236,14 @@ int runCommandLine(int argc, char** argv) {
             a.output = args[++i];
             a.hasOutput = true;
         } else if (!onlyFiles && arg.size() > 1 && arg[0] == '-') {
-            return usageError("unknown option '" + std::string(arg) + "' for " + a.command);
+            return usageError("unknown option '" + printable(arg) + "' for " + a.command);
         } else {
             a.files.emplace_back(arg);
         }
     }
     if (a.files.empty()) return usageError(a.command + " needs a results file");
     if (a.command == "csv" && a.files.size() > 1)
-        return usageError("one results file only, '" + a.files[1] + "' is one too many");
+        return usageError("one results file only, '" + printable(a.files[1]) + "' is one too many");
 
     PlotFormat format = PlotFormat::svg;
     if (a.command == "plot") {
@@ -248,7 +255,7 @@ int runCommandLine(int argc, char** argv) {
             return usageError("at most " + std::to_string(mostOverlaidReports) + " reports in one figure, " +
                               std::to_string(a.files.size()) + " given");
         if (!plotFormatOf(a.output, format))
-            return usageError("cannot tell the format of '" + a.output + "': name it .svg, .png or .pdf");
+            return usageError("cannot tell the format of '" + printable(a.output) + "': name it .svg, .png or .pdf");
     }
 
     // Never the input itself as the output, whatever its name (a hard link,

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
 #include "results/report_fixture.hpp"
 #include "tests/util/process.hpp"
 
@@ -75,6 +80,148 @@ TEST(CommandLine, FileErrorsAreOneLineNamingTheFile) {
             EXPECT_EQ(run.out, "");
             EXPECT_EQ(run.err, "canal-results: " + file + ": " + reason + "\r\n");
         }
+    }
+}
+
+// A file name from outside (a report, an output, an option) reaches the
+// terminal in a message: its control characters and the bytes that are not
+// UTF-8 are escaped, so that a message is one line and never a command.
+TEST(CommandLine, OutsideTextInMessagesIsEscaped) {
+    TempDir dir;
+    const std::string hostile = "x\x1b[31m\r\nfake: line\xff";
+    const std::string shown = "x\\x1b[31m\\r\\nfake: line\\xff";
+    const std::string report = dir.file(hostile + ".txt"), reportShown = dir.file(shown + ".txt");
+    writeFile(report, reportText(floodRows(), normalEnd));
+    // Asterisks in one cell, and an oscillation at station 3.
+    const std::string wide = dir.file(hostile + "-wide.txt"), wideShown = dir.file(shown + "-wide.txt");
+    std::vector<std::string> rows = triangleRows(2400, 2.0);
+    rows[3] = rowLine(30, {{{1234567.0, 2.0, 0.96}, {9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}}});
+    writeFile(wide, reportText(rows, normalEnd));
+    HeaderTexts elsewhere;
+    elsewhere.stations(1, 4, 11, 100);
+    const std::string other = dir.file("other.txt");
+    writeFile(other, reportText(floodRows(), normalEnd, elsewhere));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string firstLine;  // of standard error, without "canal-results: "
+    };
+    const Case cases[] = {
+        {{"summary", dir.file(hostile)}, 1, dir.file(shown) + ": No such file or directory"},
+        {{hostile, "r.txt"}, 2, "unknown command '" + shown + "'"},
+        {{"csv", "-\x1b[2J"}, 2, "unknown option '-\\x1b[2J' for csv"},
+        {{"csv", report, hostile}, 2, "one results file only, '" + shown + "' is one too many"},
+        {{"plot", report, "-o", hostile}, 2, "cannot tell the format of '" + shown + "': name it .svg, .png or .pdf"},
+        {{"csv", report, "-o", report}, 1, reportShown + " is the input file " + reportShown + " itself: nothing written"},
+        {{"csv", wide, "-o", dir.file("wide.csv")}, 0,
+         wideShown + ": 1 cell is left empty: the report shows asterisks there (values too wide for their fields)"},
+        {{"plot", other, report, "-o", dir.file("o.svg")}, 1,
+         other + ": its stations (x = 0.000 m, x = 300.000 m, x = 1000.000 m) are not those of " +
+             reportShown + " (x = 0.000 m, x = 500.000 m, x = 1000.000 m): an overlay needs the same stations, in "
+                           "the same order"},
+        {{"summary", report, wide}, 3,
+         ""},  // the warning is in the summary: nothing on standard error
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.firstLine);
+        std::vector<std::string> argv = {CANAL_RESULTS_EXE};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        auto run = runExecutable(argv);
+        EXPECT_EQ(run.exitStatus, c.status);
+        EXPECT_EQ(run.err.substr(0, run.err.find("\r\n")), c.firstLine.empty() ? "" : "canal-results: " + c.firstLine);
+        EXPECT_EQ(run.err.find_first_of("\x1b\xff"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find_first_of("\x1b\xff"), std::string::npos) << run.out;
+    }
+    // The warning of an unstable report names it, escaped, on standard error.
+    auto run = runExecutable({CANAL_RESULTS_EXE, "csv", wide, "-o", dir.file("wide.csv")});
+    EXPECT_NE(run.err.find("\r\ncanal-results: " + wideShown + ": WARNING: the results are numerically unstable"),
+              std::string::npos)
+        << run.err;
+    // The summary names the report on standard output the same way.
+    run = runExecutable({CANAL_RESULTS_EXE, "summary", report});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("Report        " + reportShown + "\r\n")) << run.out;
+}
+
+// Reports of every kind together: a report that cannot be read gives 1
+// whatever the others are, else an unstable one gives 3 (summary), else 0;
+// runs stopped early or cut short are done. Every readable report is still
+// summarised, and each unreadable one has its line on standard error, in
+// the order given.
+TEST(CommandLine, TheExitStatusOfAMixtureOfReports) {
+    TempDir dir;
+    std::vector<std::string> damaged = floodRows();
+    damaged[12] = "   damaged";
+    const std::pair<std::string, std::string> files[] = {
+        {"calm.txt", reportText(floodRows(), normalEnd)},
+        {"wobbly.txt", reportText(triangleRows(2400, 2.0), normalEnd)},
+        {"stopped.txt", reportText(floodRows(), courantEnd)},
+        {"cut.txt", reportText(floodRows(), {}) + floodRows()[0].substr(0, 40)},
+        {"damaged.txt", reportText(damaged, normalEnd)},
+        {"notes.txt", "a flood went by\r\n"},
+    };
+    for (const auto& [name, text] : files) writeFile(dir.file(name), text);
+    const std::map<std::string, std::string> reasons = {
+        {"missing.txt", "No such file or directory"},
+        {"damaged.txt", "line 37 is neither a table row nor part of an end message"},
+        {"notes.txt", "not a results report (it does not begin with the report title)"},
+    };
+    struct Case {
+        std::vector<std::string> reports;
+        int summary;
+        int plot;
+    };
+    const Case cases[] = {
+        {{"calm.txt"}, 0, 0},
+        {{"stopped.txt"}, 0, 0},
+        {{"cut.txt"}, 0, 0},
+        {{"wobbly.txt"}, 3, 0},
+        {{"calm.txt", "stopped.txt", "cut.txt"}, 0, 0},
+        {{"calm.txt", "wobbly.txt"}, 3, 0},
+        {{"wobbly.txt", "calm.txt"}, 3, 0},
+        {{"stopped.txt", "wobbly.txt", "cut.txt"}, 3, 0},
+        {{"calm.txt", "missing.txt"}, 1, 1},
+        {{"missing.txt", "wobbly.txt"}, 1, 1},
+        {{"wobbly.txt", "missing.txt"}, 1, 1},
+        {{"wobbly.txt", "damaged.txt", "calm.txt"}, 1, 1},
+        {{"stopped.txt", "notes.txt", "wobbly.txt", "missing.txt"}, 1, 1},
+        {{"missing.txt", "notes.txt"}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        std::string what;
+        for (const std::string& r : c.reports) what += r + " ";
+        SCOPED_TRACE(what);
+        std::vector<std::string> argv = {CANAL_RESULTS_EXE, "summary"};
+        for (const std::string& r : c.reports) argv.push_back(dir.file(r));
+        auto run = runExecutable(argv);
+        EXPECT_EQ(run.exitStatus, c.summary);
+        std::string errors;
+        std::size_t readable = 0;
+        for (const std::string& r : c.reports) {
+            auto reason = reasons.find(r);
+            if (reason == reasons.end()) {
+                EXPECT_NE(run.out.find(dir.file(r)), std::string::npos) << r << " is summarised";
+                ++readable;
+            } else {
+                errors += "canal-results: " + dir.file(r) + ": " + reason->second + "\r\n";
+                EXPECT_EQ(run.out.find(dir.file(r)), std::string::npos) << r << " is not summarised";
+            }
+        }
+        EXPECT_EQ(run.err, errors);
+        EXPECT_EQ(run.out.empty(), readable == 0);
+
+        // The figure of them all: any report that cannot be read leaves no
+        // figure; an unstable one is drawn with its warning, exit 0.
+        argv = {CANAL_RESULTS_EXE, "plot"};
+        for (const std::string& r : c.reports) argv.push_back(dir.file(r));
+        argv.insert(argv.end(), {"-o", dir.file("all.svg")});
+        ::unlink(dir.file("all.svg").c_str());
+        run = runExecutable(argv);
+        EXPECT_EQ(run.exitStatus, c.plot) << run.err;
+        bool exists = false;
+        readFile(dir.file("all.svg"), &exists);
+        EXPECT_EQ(exists, c.plot == 0);
+        EXPECT_EQ(run.err.find("WARNING") != std::string::npos, c.plot == 0 && c.summary == 3) << run.err;
     }
 }
 

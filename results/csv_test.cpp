@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <cmath>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -123,6 +124,50 @@ TEST(Csv, DamagedLineFailsNamingTheFile) {
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") +
                            ": line 26 is neither a table row nor part of an end message\r\n");
+}
+
+// A field of the report as a CSV cell: its blanks off, a 0 before a point
+// that leads, empty for asterisks.
+std::string cellOf(const std::string& field) {
+    std::string cell = field.substr(field.find_first_not_of(' '));
+    if (cell.starts_with('*')) return "";
+    if (cell.starts_with('.')) cell.insert(0, "0");
+    if (cell.starts_with("-.")) cell.insert(1, "0");
+    return cell;
+}
+
+// A conversion of many output blocks, its lines of varying lengths, comes out
+// byte for byte: no line lost, doubled or cut where a block is written.
+TEST(Csv, AConversionOfManyBlocksIsWhole) {
+    TempDir dir;
+    std::vector<std::string> rows;
+    std::string expected = "time_s,station,node,x_m,Q_m3s,H_m,U_ms\r\n";
+    const char* const stations[3] = {",1,1,0.000,", ",2,6,500.000,", ",3,11,1000.000,"};
+    for (int i = 0; i < 3000; ++i) {
+        // Values from one to seven digits before the point (seven are too
+        // wide: asterisks), some below one.
+        const double scale = std::pow(10.0, i % 7);
+        std::array<StationValues, 3> s = {{{0.5 * scale, 0.125 * (i % 9), -0.25 * (i % 5)},
+                                            {1.0 + i, 2.5, 0.96},
+                                            {scale, 0.001 * i, 1.0}}};
+        const std::string row = rowLine(2.0 * i, s);
+        rows.push_back(row);
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t at = 18 + 37 * k;
+            expected += cellOf(row.substr(3, 10)) + stations[k] + cellOf(row.substr(at, 10)) + "," +
+                        cellOf(row.substr(at + 11, 10)) + "," + cellOf(row.substr(at + 22, 10)) + "\r\n";
+        }
+    }
+    writeFile(dir.file("r.txt"), reportText(rows, normalEnd));
+    auto run = runExecutable({CANAL_RESULTS_EXE, "csv", dir.file("r.txt"), "-o", dir.file("r.csv")});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::string csv = readFile(dir.file("r.csv"));
+    EXPECT_GT(csv.size(), 4u * 65536);
+    EXPECT_EQ(csv.size(), expected.size());
+    EXPECT_TRUE(csv == expected) << "the CSV differs from the report's values";
+    // Standard output the same.
+    run = runExecutable({CANAL_RESULTS_EXE, "csv", dir.file("r.txt")});
+    EXPECT_TRUE(run.out == expected);
 }
 
 TEST(Csv, LargeReportConvertsInConstantMemory) {

@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/ending_signals.hpp"
+#include "common/printable.hpp"
+
 namespace canal::results {
 namespace {
 
@@ -35,15 +38,31 @@ void flushBlock(OutputFile& out) {
 bool isStandardOutput(const std::string& path) { return path.empty() || path == "-"; }
 
 // The file a name stands for: the target of a symbolic link (followed to
-// its end), else the name itself.
-std::string resolvedName(const std::string& path) {
+// its end), else the name itself. A link that leads to no file (dangling, a
+// loop) is refused: writing aside and renaming onto the name would replace
+// the link itself, where the user named a link so that its target is
+// written, and a target made up by following it could be anywhere.
+bool resolvedName(const std::string& path, std::string& target, std::string& error) {
+    target = path;
     struct stat link;
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
     char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) return path;  // a dangling link: created by the name, as open would
-    std::string name = real;
+    if (real == nullptr) {
+        const int reason = errno;
+        if (reason != ENOENT) {
+            error = std::strerror(reason);
+            return false;
+        }
+        char pointed[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), pointed, sizeof pointed);
+        error = "a symbolic link to a file that does not exist";
+        if (length > 0) error += " (" + canal::common::printable({pointed, static_cast<std::size_t>(length)}) + ")";
+        error += ": nothing written";
+        return false;
+    }
+    target = real;
     std::free(real);
-    return name;
+    return true;
 }
 
 // The folder and the last component of a path.
@@ -59,12 +78,13 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
 }
 
 // The file written aside while it is being written, for the signals that
-// end the program (Ctrl+C, a hang-up, kill): their handler removes it, then
+// end the program (Ctrl+C, a hang-up, kill, a quit, a CPU limit, a timer,
+// the user signals): their handler removes it, then
 // ends the program by the same signal, so that an interrupted conversion
 // leaves no partial file behind. One output at a time is written aside.
 char pendingTemp[PATH_MAX];
 volatile std::sig_atomic_t hasPendingTemp = 0;
-constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+using canal::common::endingSignals;
 
 void removePendingAndEnd(int signal) {
     if (hasPendingTemp) ::unlink(pendingTemp);
@@ -81,7 +101,10 @@ void handleEndingSignals() {
     for (int signal : endingSignals) {
         struct sigaction action{}, old{};
         action.sa_handler = removePendingAndEnd;
+        // One handler at a time: a second signal waits until the first has
+        // removed the file and ended the program.
         sigemptyset(&action.sa_mask);
+        for (int other : endingSignals) sigaddset(&action.sa_mask, other);
         if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) ::sigaction(signal, &action, nullptr);
     }
 }
@@ -147,7 +170,8 @@ bool openOutput(const std::string& path, OutputFile& out, std::string& error) {
         out.ownsFd = false;
         return true;
     }
-    const std::string target = resolvedName(path);
+    std::string target;
+    if (!resolvedName(path, target, error)) return false;
     struct stat existing;
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {

@@ -19,7 +19,8 @@ inline constexpr std::string_view lineEnd = "\r\n";
 /// the same folder, which closeOutput renames onto the name only when every
 /// write and the close succeeded: a failure never leaves a partial or empty
 /// file and never replaces a good one. A name that is a symbolic link writes
-/// its target. A device or a pipe (/dev/null, /dev/full, a FIFO) is written
+/// its target; a link that leads to no file (dangling, a loop) is refused.
+/// A device or a pipe (/dev/null, /dev/full, a FIFO) is written
 /// directly.
 struct OutputFile {
     static constexpr std::size_t blockSize = 1 << 16;

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/ending_signals.hpp"
 #include "results/report_fixture.hpp"
 #include "tests/util/process.hpp"
 
@@ -156,14 +157,14 @@ TEST(Output, AFullStandardOutputIsAFailure) {
 const char* const outputNames[] = {"out.csv", "out.svg", "out.png", "out.pdf"};
 
 // A report of 400 rows: each output of it is larger than 4 kB.
-std::string longerReport() {
+std::string longerReport(const HeaderTexts& texts = {}) {
     std::vector<std::string> rows;
     for (int step = 0; step < 400; ++step) {
         double T = step * 6.0, Q = 9.595 + 15.405 * std::max(0.0, 1.0 - std::abs(T - 900.0) / 900.0);
         std::array<StationValues, 3> s = {{{Q, 2.0, 0.96}, {Q, 2.0, 0.96}, {Q, 2.0, 0.96}}};
         rows.push_back(rowLine(T, s));
     }
-    return reportText(rows, normalEnd);
+    return reportText(rows, normalEnd, texts);
 }
 
 void writeOldOutputs(const std::string& folder) {
@@ -185,6 +186,56 @@ void expectFailureLeavesTheOldOutput(const TempDir& dir, const std::string& fold
         EXPECT_EQ(readFile(output), "the good old output\n");
     }
     EXPECT_EQ(readFile(dir.file("r.txt")), text);
+}
+
+// An input that fails half-way (a damaged row, a line too long) after much
+// of the output has been written aside: nothing is renamed into place, an
+// old output stays as it was, a new one is not made, nothing is left aside.
+TEST(Output, AnInputThatFailsHalfWayWritesNothing) {
+    std::vector<std::string> rows;
+    for (int step = 0; step < 1200; ++step) {
+        double T = step * 2.0, Q = 9.595 + 15.405 * std::max(0.0, 1.0 - std::abs(T - 900.0) / 900.0);
+        rows.push_back(rowLine(T, {{{Q, 2.0, 0.96}, {Q, 2.0, 0.96}, {Q, 2.0, 0.96}}}));
+    }
+    struct Case {
+        const char* what;
+        std::size_t at;  // the row damaged
+        std::string line;
+        std::string reason;
+    };
+    // The CSV of 1100 rows is about 150 kB, more than the output's block.
+    const Case cases[] = {
+        {"a damaged second row", 1, "   damaged", "line 26 is neither a table row nor part of an end message"},
+        {"a damaged row far on", 1100, "   damaged", "line 1125 is neither a table row nor part of an end message"},
+        {"a line too long far on", 1100, std::string(5000, ' '), "line 1125 is longer than any line of a results report"},
+    };
+    for (const Case& c : cases) {
+        for (const char* output : {"out.csv", "out.svg", "overlay.png"}) {
+            for (bool old : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + ", " + output + (old ? " over an old one" : ""));
+                TempDir dir;
+                std::vector<std::string> damaged = rows;
+                damaged[c.at] = c.line;
+                writeFile(dir.file("good.txt"), reportText(rows, normalEnd));
+                writeFile(dir.file("r.txt"), reportText(damaged, normalEnd));
+                if (old) writeFile(dir.file(output), "the good old output\n");
+                const std::string name(output);
+                std::vector<std::string> args = {name.ends_with(".csv") ? "csv" : "plot"};
+                if (name == "overlay.png") args.push_back(dir.file("good.txt"));
+                args.insert(args.end(), {dir.file("r.txt"), "-o", dir.file(output)});
+                auto run = runResults(args);
+                EXPECT_EQ(run.exitStatus, 1);
+                EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") + ": " + c.reason + "\r\n");
+                std::vector<std::string> expected = {"good.txt", "r.txt"};
+                if (old) {
+                    expected.push_back(output);
+                    EXPECT_EQ(readFile(dir.file(output)), "the good old output\n");
+                }
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(namesIn(dir.path()), expected);
+            }
+        }
+    }
 }
 
 TEST(Output, AFileSizeLimitLeavesTheOldOutput) {
@@ -270,54 +321,242 @@ TEST(Output, ANewOutputHasTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"link.svg", "new.csv", "old.svg", "r.txt"}));
 }
 
-// Ctrl+C, a hang-up or kill in the middle of a conversion: the program ends
-// by that signal and removes the file it was writing aside; the old output
-// stays. The report comes through a pipe that stops in the middle of the
-// table, so that the signal finds the output open.
-TEST(Output, AnInterruptedConversionLeavesNoFileAside) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(signal);
-        TempDir dir;
-        const std::string text = longerReport();
-        writeFile(dir.file("out.csv"), "the good old output\n");
-        ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            ::execl(CANAL_RESULTS_EXE, CANAL_RESULTS_EXE, "csv", dir.file("pipe").c_str(), "-o",
+// The conversion of `text` from a FIFO into out.csv in `dir`, started with
+// `ignored` ignored (0 for none) and without core dumps: the report stops in
+// the middle of the table, so that the output is open, written aside, while
+// the test goes on. Call finish() to send the rest and wait for the end.
+class StalledConversion {
+public:
+    StalledConversion(const TempDir& dir, const std::string& text, int ignored = 0, const std::string& pipe = "pipe")
+        : dir_(dir), text_(text) {
+        EXPECT_EQ(::mkfifo(dir.file(pipe).c_str(), 0600), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            if (ignored != 0) ::signal(ignored, SIG_IGN);
+            ::execl(CANAL_RESULTS_EXE, CANAL_RESULTS_EXE, "csv", dir.file(pipe).c_str(), "-o",
                     dir.file("out.csv").c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        int writer = ::open(dir.file("pipe").c_str(), O_WRONLY);
-        ASSERT_GE(writer, 0);
+        // Not inherited by a later conversion, which would hold this one open.
+        writer_ = ::open(dir.file(pipe).c_str(), O_WRONLY | O_CLOEXEC);
+        EXPECT_GE(writer_, 0);
         const std::size_t half = text.size() / 2;
-        ASSERT_EQ(::write(writer, text.data(), half), static_cast<ssize_t>(half));
-        // The file aside appears once the header has been read.
-        bool aside = false;
-        for (int wait = 0; wait < 100 * canal::test::bound(30.0) && !aside; ++wait) {
-            for (const std::string& name : namesIn(dir.path())) aside = aside || name.starts_with(".out.csv.");
-            if (!aside) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(::write(writer_, text.data(), half), static_cast<ssize_t>(half));
+    }
+    ~StalledConversion() {
+        if (writer_ >= 0) ::close(writer_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    StalledConversion(const StalledConversion&) = delete;
+    StalledConversion& operator=(const StalledConversion&) = delete;
+
+    // Whether the file aside appears, once the header has been read; the
+    // bound is generous for a busy machine, and the wait ends when it appears.
+    bool waitForTheFileAside(int count = 1) const {
+        for (int wait = 0; wait < 12000; ++wait) {
+            int aside = 0;
+            for (const std::string& name : namesIn(dir_.path())) aside += name.starts_with(".out.csv.");
+            if (aside >= count) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        EXPECT_TRUE(aside);
-        ::kill(pid, signal);
+        return false;
+    }
+    void signal(int signal) const { ::kill(pid_, signal); }
+    // Sends the rest of the report and waits for the end: the wait status.
+    int finish() {
+        const std::size_t half = text_.size() / 2;
+        EXPECT_EQ(::write(writer_, text_.data() + half, text_.size() - half),
+                  static_cast<ssize_t>(text_.size() - half));
+        ::close(writer_);
+        writer_ = -1;
+        return waitForEnd();
+    }
+    int waitForEnd() {
         int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ::close(writer);
+        EXPECT_EQ(::waitpid(pid_, &status, 0), pid_);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    const TempDir& dir_;
+    std::string text_;
+    pid_t pid_ = -1;
+    int writer_ = -1;
+};
+
+// Every signal that ends the program (Ctrl+C, a hang-up, kill, a quit, a
+// CPU limit, a timer, the user signals) in the middle of a conversion: the
+// program ends by that signal and removes the file it was writing aside;
+// the old output stays.
+TEST(Output, AnInterruptedConversionLeavesNoFileAside) {
+    for (int signal : canal::common::endingSignals) {
+        SCOPED_TRACE(::strsignal(signal));
+        TempDir dir;
+        writeFile(dir.file("out.csv"), "the good old output\n");
+        StalledConversion conversion(dir, longerReport());
+        ASSERT_TRUE(conversion.waitForTheFileAside());
+        conversion.signal(signal);
+        const int status = conversion.waitForEnd();
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
         EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"out.csv", "pipe"}));
         EXPECT_EQ(readFile(dir.file("out.csv")), "the good old output\n");
     }
 }
 
+// A program started with an ending signal ignored keeps it ignored: the
+// signal changes nothing and the conversion ends well.
+TEST(Output, ASignalIgnoredAtTheStartStaysIgnored) {
+    for (int signal : {SIGHUP, SIGUSR1}) {
+        SCOPED_TRACE(::strsignal(signal));
+        TempDir dir;
+        const std::string text = longerReport();
+        StalledConversion conversion(dir, text, signal);
+        ASSERT_TRUE(conversion.waitForTheFileAside());
+        conversion.signal(signal);
+        const int status = conversion.finish();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"out.csv", "pipe"}));
+        EXPECT_TRUE(readFile(dir.file("out.csv")).starts_with("time_s,station,node,x_m,Q_m3s,H_m,U_ms\r\n"));
+    }
+}
+
+// Two conversions onto one output at the same time, in two processes: each
+// writes its own file aside, and the output is the whole of one of them.
+TEST(Output, TwoConversionsOntoOneOutputLeaveOneWhole) {
+    TempDir dir;
+    HeaderTexts otherStations;
+    otherStations.stations(1, 6, 6, 100);
+    const std::string first = longerReport(), second = longerReport(otherStations);
+    writeFile(dir.file("first.txt"), first);
+    writeFile(dir.file("second.txt"), second);
+    const std::string firstCsv = runResults({"csv", dir.file("first.txt")}).out;
+    const std::string secondCsv = runResults({"csv", dir.file("second.txt")}).out;
+    ASSERT_NE(firstCsv, secondCsv);
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order == 0 ? "the first ends first" : "the second ends first");
+        StalledConversion a(dir, first, 0, "pipe-a"), b(dir, second, 0, "pipe-b");
+        ASSERT_TRUE(a.waitForTheFileAside(2));
+        int statusA = 0, statusB = 0;
+        if (order == 0) {
+            statusA = a.finish();
+            statusB = b.finish();
+        } else {
+            statusB = b.finish();
+            statusA = a.finish();
+        }
+        EXPECT_TRUE(WIFEXITED(statusA) && WEXITSTATUS(statusA) == 0) << statusA;
+        EXPECT_TRUE(WIFEXITED(statusB) && WEXITSTATUS(statusB) == 0) << statusB;
+        EXPECT_TRUE(readFile(dir.file("out.csv")) == (order == 0 ? secondCsv : firstCsv));
+        EXPECT_EQ(namesIn(dir.path()),
+                  (std::vector<std::string>{"first.txt", "out.csv", "pipe-a", "pipe-b", "second.txt"}));
+        ::unlink(dir.file("pipe-a").c_str());
+        ::unlink(dir.file("pipe-b").c_str());
+    }
+}
+
+// A reader that has gone is a failed write, told and exit 1, not a silent
+// end by SIGPIPE.
+TEST(Output, AGoneReaderIsAFailedWrite) {
+    TempDir dir;
+    writeFile(dir.file("r.txt"), longerReport());
+    for (const char* command : {"summary", "csv"}) {
+        SCOPED_TRACE(command);
+        auto run = runInChild([&] {
+            int ends[2];
+            if (::pipe(ends) != 0) _exit(125);
+            ::close(ends[0]);
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::execl(CANAL_RESULTS_EXE, CANAL_RESULTS_EXE, command, dir.file("r.txt").c_str(),
+                    static_cast<char*>(nullptr));
+            _exit(127);
+        });
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.err, "canal-results: standard output: Broken pipe\r\n");
+    }
+}
+
 // A name as long as the folder allows is written, although a temporary name
-// made from it would be too long.
-TEST(Output, TheLongestNameIsWritten) {
+// made from it would be too long: on both sides of the length where the
+// shorter temporary name takes over (".NAME.XXXXXX" is 255 characters for a
+// NAME of 247).
+TEST(Output, TheLongestNamesAreWritten) {
+    for (std::size_t length : {246u, 247u, 248u, 255u}) {
+        SCOPED_TRACE(length);
+        TempDir dir;
+        writeFile(dir.file("r.txt"), report());
+        const std::string name = std::string(length - 4, 'a') + ".csv";
+        auto run = runExecutable({CANAL_RESULTS_EXE, "csv", dir.file("r.txt"), "-o", dir.file(name)});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_TRUE(readFile(dir.file(name)).starts_with("time_s,"));
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{name, "r.txt"}));
+    }
+}
+
+// An output that names a folder, or a file in a folder that does not exist:
+// exit 1 with the reason, nothing made, the folder as it was.
+TEST(Output, AnOutputThatCannotBeMadeIsTold) {
     TempDir dir;
     writeFile(dir.file("r.txt"), report());
-    const std::string name = std::string(251, 'a') + ".csv";  // 255 characters
-    auto run = runExecutable({CANAL_RESULTS_EXE, "csv", dir.file("r.txt"), "-o", dir.file(name)});
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_TRUE(readFile(dir.file(name)).starts_with("time_s,"));
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{name, "r.txt"}));
+    ASSERT_EQ(::mkdir(dir.file("figure.svg").c_str(), 0777), 0);
+    ASSERT_EQ(::symlink("figure.svg", dir.file("link.svg").c_str()), 0);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"csv", dir.file("r.txt"), "-o", dir.path()}, dir.path() + ": Is a directory"},
+        {{"plot", dir.file("r.txt"), "-o", dir.file("figure.svg")}, dir.file("figure.svg") + ": Is a directory"},
+        {{"plot", dir.file("r.txt"), "-o", dir.file("link.svg")}, dir.file("link.svg") + ": Is a directory"},
+        {{"csv", dir.file("r.txt"), "-o", dir.file("no/out.csv")}, dir.file("no/out.csv") + ": No such file or directory"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(message);
+        auto run = runResults(args);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.err, "canal-results: " + message + "\r\n");
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"figure.svg", "link.svg", "r.txt"}));
+        EXPECT_TRUE(namesIn(dir.file("figure.svg")).empty());
+    }
+}
+
+// A symbolic link that leads to no file is refused, whatever it would have
+// led to: the link stays as it was, nothing is made where it points, and
+// nothing is left aside.
+TEST(Output, ALinkToNoFileIsRefused) {
+    struct Case {
+        const char* what;
+        const char* output;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a link to a missing file", "dangling.csv",
+         "a symbolic link to a file that does not exist (missing.csv): nothing written"},
+        {"a link to a link to a missing file", "twice.svg",
+         "a symbolic link to a file that does not exist (dangling.csv): nothing written"},
+        {"a link into a missing folder", "nowhere.png",
+         "a symbolic link to a file that does not exist (no/such/folder.png): nothing written"},
+        {"a loop of links", "loop.pdf", "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir.file("r.txt"), report());
+        ASSERT_EQ(::symlink("missing.csv", dir.file("dangling.csv").c_str()), 0);
+        ASSERT_EQ(::symlink("dangling.csv", dir.file("twice.svg").c_str()), 0);
+        ASSERT_EQ(::symlink("no/such/folder.png", dir.file("nowhere.png").c_str()), 0);
+        ASSERT_EQ(::symlink("loop.pdf", dir.file("loop.pdf").c_str()), 0);
+        const std::string output = dir.file(c.output);
+        const bool csv = std::string(c.output).ends_with(".csv");
+        auto run = runResults({csv ? "csv" : "plot", dir.file("r.txt"), "-o", output});
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "canal-results: " + output + ": " + c.reason + "\r\n");
+        EXPECT_EQ(namesIn(dir.path()),
+                  (std::vector<std::string>{"dangling.csv", "loop.pdf", "nowhere.png", "r.txt", "twice.svg"}));
+        char target[64] = {};
+        EXPECT_EQ(::readlink(dir.file("dangling.csv").c_str(), target, sizeof target - 1), 11);
+        EXPECT_STREQ(target, "missing.csv");
+    }
 }
 
 TEST(Output, DoubleDashEndsTheOptions) {

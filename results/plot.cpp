@@ -7,6 +7,7 @@
 #include <limits>
 #include <plstream.h>
 
+#include "common/printable.hpp"
 #include "results/output.hpp"
 
 namespace canal::results {
@@ -46,6 +47,12 @@ std::string plain(const std::string& text) {
     }
     return out;
 }
+
+using canal::common::printable;
+
+// A file name in the figure: its bytes that are not UTF-8 (which PLplot
+// refuses to draw) and its control characters escaped, as in a message.
+std::string shownName(const std::string& file) { return plain(printable(file)); }
 
 std::string valueText(const ShownValue& v) { return v.shown ? std::string(v.view()) : std::string("***"); }
 
@@ -106,9 +113,24 @@ OutputFile* plottedOutput = nullptr;
 
 int onPlplotFailure(const char* message) {
     if (plottedOutput != nullptr) abandonOutput(*plottedOutput);
-    reportError((plottedPath ? *plottedPath : std::string("figure")) + ": cannot draw the figure (PLplot: " +
-                message + ")");
+    reportError((plottedPath ? printable(*plottedPath) : std::string("figure")) +
+                ": cannot draw the figure (PLplot: " + printable(message) + ")");
     std::_Exit(1);
+}
+
+// A failure PLplot goes on from (a text it cannot draw, a value it refuses)
+// leaves the figure without that part: the first is kept, and the figure is
+// then not written. PLplot's own report of it goes into `plplotErrorText`,
+// not onto standard error; it holds its fixed words and the text drawn,
+// which is far shorter than this.
+std::string plplotAbort;
+bool plplotAborted = false;
+char plplotErrorText[1 << 16];
+PLINT plplotErrorCode = 0;
+
+void onPlplotAbort(const char* message) {
+    if (!plplotAborted) plplotAbort = message != nullptr ? message : "";
+    plplotAborted = true;
 }
 
 // How a run ended, for the heading: "normal end, T = 0 to 7200 s".
@@ -138,7 +160,7 @@ std::string shortWarning(const PlotReport& r) {
     std::string where;
     for (std::size_t i = 0; i < nodes.size(); ++i)
         where += (i == 0 ? "" : i + 1 == nodes.size() ? " and " : ", ") + nodes[i];
-    std::string text = "WARNING: " + r.file + " is numerically unstable (its discharge oscillates at node" +
+    std::string text = "WARNING: " + printable(r.file) + " is numerically unstable (its discharge oscillates at node" +
                        (nodes.size() > 1 ? "s " : " ") + where + "): do not use it";
     std::string dt = suggestedTimeStep(s);
     if (!dt.empty()) text += "; run it again with DT = " + dt + " s or less";
@@ -463,7 +485,7 @@ bool sameStations(const std::vector<std::unique_ptr<PlotReport>>& reports, std::
             std::string a, b;
             for (int k : stations) a += (a.empty() ? "" : ", ") + std::string("x = ") + valueText(first.x[k]) + " m";
             for (int k : other) b += (b.empty() ? "" : ", ") + std::string("x = ") + valueText(h.x[k]) + " m";
-            error = "its stations (" + a + ") are not those of " + reports[i]->file + " (" + b +
+            error = "its stations (" + a + ") are not those of " + printable(reports[i]->file) + " (" + b +
                     "): an overlay needs the same stations, in the same order";
             return false;
         }
@@ -484,6 +506,9 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
     plottedPath = &path;
     plottedOutput = &out;
     plsexit(onPlplotFailure);
+    plsabort(onPlplotAbort);
+    plplotAborted = false;
+    plplotAbort.clear();
 
     const bool overlay = reports.size() > 1;
     sizeScale = overlay ? 0.8 : 1.0;
@@ -503,7 +528,7 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
     heading.push_back({channelText(h), frameColour, textSize});
     heading.push_back({inflowText(h), frameColour, textSize});
     if (overlay) {
-        heading.push_back({gridText(h) + "   (as in " + plain(first.file) + ", but for the data the legend gives)",
+        heading.push_back({gridText(h) + "   (as in " + shownName(first.file) + ", but for the data the legend gives)",
                            frameColour, textSize});
     } else {
         heading.push_back({gridText(h), frameColour, textSize});
@@ -541,7 +566,7 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
     if (overlay) {
         for (std::size_t i = 0; i < reports.size(); ++i) {
             const PlotReport& r = *reports[i];
-            std::string text = r.file;
+            std::string text = printable(r.file);
             if (!differing[i].empty()) text += ":  " + differing[i];
             if (stoppedEarly(r)) text += ";  " + endText(r);
             if (r.summary.unstable) text += ";  UNSTABLE";
@@ -572,6 +597,7 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
 
     {
         plstream pls;
+        pls.sError(&plplotErrorCode, plplotErrorText);
         pls.sdev(deviceOf(format));
         pls.sfile(file);
         pls.spage(0, 0, overlay ? overlayWidth : pageWidth, pageHeight, 0, 0);
@@ -642,6 +668,11 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
     }  // the stream ends here: PLplot writes the rest of the figure and closes its file
     plottedPath = nullptr;
     plottedOutput = nullptr;
+    if (plplotAborted) {
+        abandonOutput(out);
+        error = "cannot draw the figure (PLplot: " + printable(plplotAbort) + ")";
+        return false;
+    }
     return closeOutput(out, error);
 }
 

@@ -10,8 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
+#include <tuple>
 
 #include "results/plot.hpp"
+#include "results/report.hpp"
 #include "results/program_fixture.hpp"
 #include "results/report_fixture.hpp"
 #include "tests/util/process.hpp"
@@ -133,6 +137,62 @@ TEST(Plot, ReportWithoutRowsOrUnwritableFigure) {
 }
 
 
+// A report's name that is not UTF-8 (which PLplot refuses to draw) is in the
+// figure with its bad bytes escaped, its control characters too: the legend
+// and the heading keep their text, in every format, and PLplot has nothing
+// to complain of.
+TEST(Plot, ANameThatIsNotUtf8IsDrawnEscaped) {
+    TempDir dir;
+    const std::string bad = dir.file("bad\xff\x1b[1m.txt");
+    writeFile(bad, reportText(floodRows(), normalEnd));
+    writeFile(dir.file("good.txt"), reportText(floodRows(), courantEnd));
+    for (const char* name : {"two.svg", "two.png", "two.pdf"}) {
+        SCOPED_TRACE(name);
+        auto run = runExecutable({CANAL_RESULTS_EXE, "plot", bad, dir.file("good.txt"), "-o", dir.file(name)});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_GT(readFile(dir.file(name)).size(), 1000u);
+    }
+    const std::string texts = svgTexts(dir.file("two.svg"));
+    const std::string shown = dir.file("bad\\xff\\x1b[1m.txt");
+    EXPECT_NE(texts.find("\n" + shown + "\n"), std::string::npos) << texts;  // the legend
+    EXPECT_NE(texts.find("(as in " + shown + ", but for the data the legend gives)\n"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("\n" + dir.file("good.txt") + ";  Courant stop at T = 800.00 s"), std::string::npos) << texts;
+}
+
+// Any text PLplot cannot draw is a failure of the figure, not a figure
+// without it: false with PLplot's reason, escaped, and nothing written, in
+// every format. (Every text of a figure is made drawable first; here a
+// header value is damaged after it was read, as no report can make it.)
+TEST(Plot, ATextPlplotCannotDrawFailsTheFigure) {
+    for (const char* name : {"r.svg", "r.png", "r.pdf"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        writeFile(dir.file("r.txt"), reportText(floodRows(), normalEnd));
+        auto stream = std::make_unique<ReportStream>();
+        ReportHeader header;
+        std::string error;
+        ASSERT_TRUE(openReport(dir.file("r.txt").c_str(), *stream, header, error)) << error;
+        std::vector<std::unique_ptr<PlotReport>> reports;
+        reports.push_back(std::make_unique<PlotReport>());
+        reports[0]->file = dir.file("r.txt");
+        ASSERT_TRUE(readPlotReport(*stream, header, *reports[0], error)) << error;
+        closeReport(*stream);
+        reports[0]->summary.header.B.text[0] = '\xff';  // "\xff.000": not UTF-8
+
+        PlotFormat format{};
+        ASSERT_TRUE(plotFormatOf(name, format));
+        EXPECT_FALSE(drawHydrographs(reports, dir.file(name), format, error));
+        EXPECT_TRUE(error.starts_with("cannot draw the figure (PLplot: UTF-8 string is malformed")) << error;
+        EXPECT_NE(error.find("B = \\xff.000 m"), std::string::npos) << error;
+        EXPECT_EQ(error.find('\xff'), std::string::npos) << error;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"r.txt"});
+    }
+}
+
 TEST(Plot, TheEndOfARunStoppedEarlyIsMarked) {
     TempDir dir;
     std::vector<std::string> rows = floodRows();
@@ -190,13 +250,39 @@ TEST(Plot, OneTimeGivesASensibleAxisAndSaysSo) {
 }
 
 TEST(Plot, TimeUnitFollowsTheDuration) {
-    double divisor = 0;
-    EXPECT_STREQ(timeUnitOf(1800, divisor), "s");
-    EXPECT_EQ(divisor, 1);
-    EXPECT_STREQ(timeUnitOf(7200, divisor), "min");
-    EXPECT_EQ(divisor, 60);
-    EXPECT_STREQ(timeUnitOf(14400, divisor), "h");
-    EXPECT_EQ(divisor, 3600);
+    // Seconds up to 30 min, minutes up to 3 h, hours beyond: each bound and
+    // the next second.
+    const std::tuple<double, const char*, double> cases[] = {
+        {60, "s", 1},       {1800, "s", 1},       {1801, "min", 60}, {7200, "min", 60},
+        {10800, "min", 60}, {10801, "h", 3600}, {14400, "h", 3600},
+    };
+    for (const auto& [span, unit, length] : cases) {
+        SCOPED_TRACE(span);
+        double divisor = 0;
+        EXPECT_STREQ(timeUnitOf(span, divisor), unit);
+        EXPECT_EQ(divisor, length);
+    }
+}
+
+// Reports overlay when their stations stand at the same places: x within
+// 0.1 % of the channel's length (1 m of 1000 m), not a millimetre further.
+TEST(Plot, StationsOverlayWithinTheirToleranceOnly) {
+    TempDir dir;
+    writeFile(dir.file("a.txt"), reportText(floodRows(), normalEnd));
+    const std::pair<double, bool> cases[] = {{501.0, true}, {499.0, true}, {501.001, false}, {498.999, false}};
+    for (const auto& [x, overlaid] : cases) {
+        SCOPED_TRACE(x);
+        HeaderTexts texts;
+        texts.x[1] = fixedText(x, 8, 3);
+        writeFile(dir.file("b.txt"), reportText(floodRows(), normalEnd, texts));
+        ::unlink(dir.file("o.svg").c_str());
+        auto run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("a.txt"), dir.file("b.txt"), "-o", dir.file("o.svg")});
+        EXPECT_EQ(run.exitStatus, overlaid ? 0 : 1) << run.err;
+        EXPECT_EQ(run.err.find("an overlay needs the same stations") != std::string::npos, !overlaid) << run.err;
+        bool exists = false;
+        readFile(dir.file("o.svg"), &exists);
+        EXPECT_EQ(exists, overlaid);
+    }
 }
 
 TEST(Plot, ReducedLineKeepsEveryPeakInFlatMemory) {

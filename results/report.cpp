@@ -112,29 +112,41 @@ enum class LineStatus { line, endOfFile, failed };
 
 std::string systemReason() { return std::strerror(errno); }
 
+bool tooLong(const ReportStream& s, std::size_t length, std::string& error) {
+    if (length <= ReportStream::longestLine) return false;
+    error = "line " + std::to_string(s.lineNumber + 1) + " is longer than any line of a results report";
+    return true;
+}
+
 // Takes the next line, its line end removed (CR LF or a lone LF); a last line
-// without a line end is given with `terminated` false.
+// without a line end is given with `terminated` false. A line longer than
+// longestLine (its line end left out) fails, wherever it falls in the blocks
+// read.
 LineStatus nextLine(ReportStream& s, std::string_view& line, bool& terminated, std::string& error) {
     for (;;) {
         const char* start = s.block + s.begin;
         std::size_t held = s.end - s.begin;
         if (const void* lf = std::memchr(start, '\n', held)) {
             std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
-            s.begin += length + 1;
+            const std::size_t taken = length + 1;
             if (length > 0 && start[length - 1] == '\r') --length;
+            if (tooLong(s, length, error)) return LineStatus::failed;
+            s.begin += taken;
             line = {start, length};
             terminated = true;
             ++s.lineNumber;
             return LineStatus::line;
         }
-        if (held > ReportStream::longestLine) {
-            error = "line " + std::to_string(s.lineNumber + 1) + " is longer than any line of a results report";
+        // Without its line end yet: one more byte may be the CR of a CR LF.
+        if (held > ReportStream::longestLine + 1) {
+            tooLong(s, held, error);
             return LineStatus::failed;
         }
         if (s.endOfFile) {
             if (held == 0) return LineStatus::endOfFile;
+            if (start[held - 1] == '\r') --held;
+            if (tooLong(s, held, error)) return LineStatus::failed;
             s.begin = s.end;
-            if (held > 0 && start[held - 1] == '\r') --held;
             line = {start, held};
             terminated = false;
             ++s.lineNumber;

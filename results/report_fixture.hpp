@@ -176,4 +176,32 @@ inline std::vector<std::string> floodRows() {
     return rows;
 }
 
+// A triangle over Q0 = 9.595 (the fixture's header): up by `rise` m3/s from
+// `start` over 300 s, down over 900 s; its volume is rise x 600 s.
+inline double triangle(double T, double start, double rise) {
+    const double Qo = 9.595;
+    if (T <= start || T >= start + 1200) return Qo;
+    if (T <= start + 300) return Qo + rise * (T - start) / 300;
+    return Qo + rise * (start + 1200 - T) / 900;
+}
+
+// Rows every 10 s to `end`, the triangle delayed 200 s from one station to
+// the next, attenuated from 15.405 to 12 and 9 m3/s, `wobble` added to the
+// discharge at station 3 with alternating signs.
+inline std::vector<std::string> triangleRows(double end, double wobble = 0.0) {
+    std::vector<std::string> rows;
+    const double rise[3] = {15.405, 12, 9};
+    for (int step = 0; step * 10.0 <= end; ++step) {
+        double T = step * 10.0;
+        std::array<StationValues, 3> s{};
+        for (std::size_t k = 0; k < 3; ++k) {
+            double Q = triangle(T, 200.0 * static_cast<double>(k), rise[k]);
+            if (k == 2 && T > 300) Q += step % 2 ? wobble : -wobble;
+            s[k] = {Q, 2.0 + (Q - 9.595) * 0.05, 0.96 + (Q - 9.595) * 0.01};
+        }
+        rows.push_back(rowLine(T, s));
+    }
+    return rows;
+}
+
 }  // namespace canal::results::test

@@ -214,6 +214,9 @@ TEST(Report, RefusesFilesThatAreNoReport) {
         {"time,Q\n0,1\n", "not a results report (it does not begin with the report title)"},
         {"no line end at all", "not a results report (it does not begin with the report title)"},
         {joinLines({header.begin(), header.begin() + 10}), "the report header is cut short after line 10 of 24"},
+        {joinLines({header.begin(), header.begin() + 23}), "the report header is cut short after line 23 of 24"},
+        {joinLines(header).substr(0, joinLines(header).size() - 2),
+         "the report header is cut short after line 23 of 24"},
         {damagedLayout, "not a results report (line 21 of its header differs from the report layout)"},
         {noValue, "not a results report (line 7 holds no value of B)"},
         {std::string(10000, 'x'), "line 1 is longer than any line of a results report"},
@@ -224,6 +227,89 @@ TEST(Report, RefusesFilesThatAreNoReport) {
         EXPECT_FALSE(r.opened);
         EXPECT_EQ(r.error, reason);
     }
+}
+
+// The longest line that is read as a line (and then found to be no row) and
+// the next length, refused as too long, on every side of the end of the
+// first block read: the line before it, inside it, across it with its line
+// end or only its LF in the next block.
+TEST(Report, TheLineLengthLimitHoldsAcrossTheReadBlocks) {
+    const std::size_t block = ReportStream::blockSize, longest = ReportStream::longestLine;
+    const std::string header = joinLines(headerLines());
+    const std::array<StationValues, 3> calm = {{{9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}}};
+    const std::string row = rowLine(0, calm);
+    for (std::size_t length : {longest, longest + 1}) {
+        for (const char* lineEnd : {"\r\n", "\n"}) {
+            // How many bytes of the long line (with its line end) come before
+            // the end of the first block.
+            for (std::size_t before : {std::size_t{0}, std::size_t{1}, std::size_t{2}, longest / 2, length - 1, length,
+                                       length + 1, length + 2, longest + 3}) {
+                SCOPED_TRACE(std::to_string(length) + (lineEnd[0] == '\r' ? " CR LF, " : " LF, ") +
+                             std::to_string(before) + " bytes before the end of the block");
+                // Rows of 126 (CR LF) or 125 bytes (LF) up to the long line.
+                const std::size_t rowBytes = block - before - header.size();
+                const std::size_t rows = rowBytes / 125, withCr = rowBytes - 125 * rows;
+                ASSERT_LE(withCr, rows);
+                std::string text = header;
+                for (std::size_t i = 0; i < rows; ++i) text += row + (i < withCr ? "\r\n" : "\n");
+                ASSERT_EQ(text.size(), block - before);
+                text += std::string(length, 'x') + lineEnd + joinLines(normalEnd);
+                ReadBack r = readText(text);
+                ASSERT_TRUE(r.opened) << r.error;
+                EXPECT_TRUE(r.failed);
+                EXPECT_EQ(r.rows.size(), rows);
+                const std::string line = "line " + std::to_string(24 + rows + 1);
+                EXPECT_EQ(r.error, length > longest ? line + " is longer than any line of a results report"
+                                                    : line + " is neither a table row nor part of an end message");
+            }
+        }
+        // The same line last, without a line end.
+        SCOPED_TRACE(std::to_string(length) + " at the end of the file");
+        ReadBack r = readText(header + row + "\r\n" + std::string(length, 'x'));
+        EXPECT_TRUE(r.failed);
+        EXPECT_EQ(r.error, length > longest ? "line 26 is longer than any line of a results report"
+                                            : "line 26 is neither a table row nor part of an end message");
+    }
+}
+
+// A row that crosses the end of the first block read, at every byte of it
+// and of its line end, is read whole, and so is every row before and after.
+TEST(Report, ARowAcrossTheEndOfABlockIsReadWhole) {
+    const std::size_t block = ReportStream::blockSize;
+    const std::string header = joinLines(headerLines());
+    auto rowAt = [](std::size_t i) {
+        const double Q = 9.595 + static_cast<double>(i % 97) * 0.25;
+        return rowLine(2.0 * static_cast<double>(i), {{{Q, 2.0, 0.96}, {Q + 1, 2.5, 0.97}, {Q + 2, 3.0, 0.98}}});
+    };
+    for (std::size_t before = 0; before <= 126; ++before) {
+        SCOPED_TRACE(std::to_string(before) + " bytes of the row before the end of the block");
+        // Rows of 126 (CR LF) or 125 bytes (LF) up to the row that crosses.
+        const std::size_t rowBytes = block - before - header.size();
+        const std::size_t rows = rowBytes / 125, withCr = rowBytes - 125 * rows;
+        std::string text = header;
+        for (std::size_t i = 0; i < rows; ++i) text += rowAt(i) + (i < withCr ? "\r\n" : "\n");
+        ASSERT_EQ(text.size(), block - before);
+        for (std::size_t i = rows; i < rows + 5; ++i) text += rowAt(i) + "\r\n";
+        ReadBack r = readText(text + joinLines(normalEnd));
+        ASSERT_TRUE(r.opened) << r.error;
+        ASSERT_FALSE(r.failed) << r.error;
+        ASSERT_EQ(r.rows.size(), rows + 5);
+        EXPECT_EQ(r.end.how, RunEnd::normal);
+        for (std::size_t i = rows - 2; i < rows + 5; ++i) {
+            const std::string line = rowAt(i);
+            EXPECT_EQ(r.rows[i].T.view(), line.substr(3, 10).substr(line.substr(3, 10).find_first_not_of(' ')));
+            EXPECT_EQ(r.rows[i].U[2].view(), "0" + line.substr(114, 10).substr(line.substr(114, 10).find('.')));
+        }
+    }
+}
+
+// The whole header and nothing more is a report of no rows, cut short.
+TEST(Report, TheWholeHeaderAloneIsAReport) {
+    ReadBack r = readText(joinLines(headerLines()));
+    ASSERT_TRUE(r.opened) << r.error;
+    EXPECT_FALSE(r.failed) << r.error;
+    EXPECT_TRUE(r.rows.empty());
+    EXPECT_EQ(r.end.how, RunEnd::endsEarly);
 }
 
 TEST(Report, FailsOnALineThatIsNeitherRowNorEnd) {
@@ -240,6 +326,17 @@ TEST(Report, FailsOnALineThatIsNeitherRowNorEnd) {
         EXPECT_TRUE(r.failed);
         EXPECT_EQ(r.error, reason);
     }
+    // Blank lines after an error message: the eighth line of an end is no
+    // end message, a ninth is told as following it.
+    std::vector<std::string> longer = courantEnd;
+    longer.push_back("");
+    ReadBack past = readText(reportText({rows[0]}, longer));
+    EXPECT_TRUE(past.failed);
+    EXPECT_EQ(past.error, "line 33 is neither a table row nor part of an end message");
+    longer.push_back("");
+    past = readText(reportText({rows[0]}, longer));
+    EXPECT_TRUE(past.failed);
+    EXPECT_EQ(past.error, "line 34 follows the end message");
     // Text after a whole end message.
     ReadBack r = readText(reportText({rows[0]}, normalEnd) + "more\r\n");
     EXPECT_TRUE(r.failed);

@@ -33,6 +33,14 @@ TEST(ShownValue, ReadsTheFieldsOfTheReport) {
         {"  1", false, true, true, "1", 1.0},
         {"101", false, true, true, "101", 101.0},
         {"   -7", false, true, true, "-7", -7.0},
+        // The widest field read, 15 characters, and one more: refused.
+        {"-.1234567890123", true, true, true, "-0.1234567890123", -0.1234567890123},
+        {"12345678901.234", true, true, true, "12345678901.234", 12345678901.234},
+        {"123456789012345", false, true, true, "123456789012345", 123456789012345.0},
+        {"***************", true, true, false, "", 0.0},
+        {"-.12345678901234", true, false, false, "", 0.0},
+        {"1234567890123456", false, false, false, "", 0.0},
+        {"****************", true, false, false, "", 0.0},
         // Not a field of the report: blank, damaged, a point where none belongs.
         {"          ", true, false, false, "", 0.0},
         {"    12", true, false, false, "", 0.0},

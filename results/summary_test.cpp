@@ -247,34 +247,6 @@ ReportSummary figuresOf(const std::string& text) {
     return summary;
 }
 
-// A triangle over Q0 = 9.595 (the fixture's header): up by `rise` m3/s from
-// `start` over 300 s, down over 900 s; its volume is rise x 600 s.
-double triangle(double T, double start, double rise) {
-    const double Qo = 9.595;
-    if (T <= start || T >= start + 1200) return Qo;
-    if (T <= start + 300) return Qo + rise * (T - start) / 300;
-    return Qo + rise * (start + 1200 - T) / 900;
-}
-
-// Rows every 10 s to `end`, the triangle delayed 200 s from one station to
-// the next, attenuated from 15.405 to 12 and 9 m3/s, `wobble` added to the
-// discharge at station 3 with alternating signs.
-std::vector<std::string> triangleRows(double end, double wobble = 0.0) {
-    std::vector<std::string> rows;
-    const double rise[3] = {15.405, 12, 9};
-    for (int step = 0; step * 10.0 <= end; ++step) {
-        double T = step * 10.0;
-        std::array<StationValues, 3> s{};
-        for (std::size_t k = 0; k < 3; ++k) {
-            double Q = triangle(T, 200.0 * static_cast<double>(k), rise[k]);
-            if (k == 2 && T > 300) Q += step % 2 ? wobble : -wobble;
-            s[k] = {Q, 2.0 + (Q - 9.595) * 0.05, 0.96 + (Q - 9.595) * 0.01};
-        }
-        rows.push_back(rowLine(T, s));
-    }
-    return rows;
-}
-
 TEST(SummaryFigures, FloodVolumesAndTheShareThatCameOut) {
     ReportSummary s = figuresOf(reportText(triangleRows(2400), normalEnd));
     EXPECT_NEAR(s.stations[0].floodVolume, 15.405 * 600, 0.5);
@@ -315,6 +287,78 @@ TEST(SummaryFigures, RoundingJitterIsNotAnOscillation) {
     ReportSummary s = figuresOf(reportText(triangleRows(2400, 0.0011), normalEnd));
     EXPECT_NEAR(s.stations[2].oscillation, 1.0, 0.01);
     EXPECT_FALSE(s.unstable);
+}
+
+// Rows every 10 s whose discharge at every station follows `Q`.
+std::vector<std::string> rowsOf(const std::vector<double>& Q) {
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < Q.size(); ++i)
+        rows.push_back(rowLine(10.0 * static_cast<double>(i), {{{Q[i], 2.0, 0.96}, {Q[i], 2.0, 0.96}, {Q[i], 2.0, 0.96}}}));
+    return rows;
+}
+
+// `base` followed by `count` swings up to `top` and back.
+std::vector<double> withSwings(std::vector<double> base, double top, int count) {
+    const double back = base.back();
+    for (int i = 0; i < count; ++i) base.insert(base.end(), {top, back});
+    return base;
+}
+
+// The stability check on both sides of each of its bounds: the oscillation
+// above 2 (not at it) is unstable; a swing counts when larger than 1 % of
+// QMAX - Q0 (0.154 m3/s here), or than 0.002 m3/s when QMAX is Q0; and the
+// range it is measured against is at least ten such swings.
+TEST(SummaryFigures, TheStabilityBoundsOnBothSides) {
+    struct Case {
+        const char* what;
+        double QMAX;  // over the header's Q0 = 9.595
+        std::vector<double> Q;
+        double oscillation;
+        bool unstable;
+    };
+    const std::vector<double> flood = {10.5, 20.5, 10.5};
+    const Case cases[] = {
+        {"one rise and fall", 25, flood, 1.0, false},
+        {"two rises and falls: at the bound", 25, withSwings(flood, 20.5, 1), 2.0, false},
+        {"and a swing more of 0.25: above it", 25, withSwings(withSwings(flood, 20.5, 1), 10.75, 1), 2.025, true},
+        {"swings of 0.154: inside the dead band", 25, withSwings(flood, 10.654, 10), 1.0, false},
+        {"swings of 0.155: outside it", 25, withSwings(flood, 10.655, 10), 1.155, false},
+        // (A swing of two units exactly is on the bound, decided by the
+        // binary rounding of its values.)
+        {"no flood, swings of 0.001: inside the least dead band", 9.595, withSwings({10.5}, 10.501, 10), 0.0, false},
+        {"no flood, swings of 0.003: outside it, over the least range", 9.595, withSwings({10.5}, 10.503, 10), 1.5,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeaderTexts texts;
+        texts.QMAX = fixedText(c.QMAX, 8, 3);
+        ReportSummary s = figuresOf(reportText(rowsOf(c.Q), normalEnd, texts));
+        EXPECT_NEAR(s.stations[2].oscillation, c.oscillation, 1e-9);
+        EXPECT_EQ(s.stations[2].unstable, c.unstable);
+        EXPECT_EQ(s.unstable, c.unstable);
+    }
+}
+
+// The wave has passed a station when its peak is behind and its discharge
+// is back within 2 % of the peak's rise over Q0, from above or below; not
+// 0.001 m3/s further.
+TEST(SummaryFigures, TheWavePassedOnBothSidesOfItsBound) {
+    const std::pair<double, bool> cases[] = {{11.5, true}, {11.501, false}, {9.5, true}, {9.499, false}};
+    for (const auto& [last, passed] : cases) {
+        SCOPED_TRACE(last);
+        HeaderTexts texts;
+        texts.Qo = fixedText(10.5, 8, 3);
+        texts.QMAX = fixedText(60.5, 8, 3);  // the peak's rise is 50 m3/s: 2 % is 1 m3/s
+        ReportSummary s = figuresOf(reportText(rowsOf({10.5, 60.5, 30, last}), normalEnd, texts));
+        EXPECT_EQ(s.stations[0].floodPassed, passed);
+        EXPECT_EQ(s.outflowShareKnown, passed);
+    }
+    // Back at Q0, but with the peak in the last row: not passed.
+    HeaderTexts texts;
+    texts.Qo = fixedText(10.5, 8, 3);
+    ReportSummary s = figuresOf(reportText(rowsOf({10.5, 10.5, 60.5}), normalEnd, texts));
+    EXPECT_FALSE(s.stations[0].floodPassed);
 }
 
 TEST(SummaryFigures, LengthAndPositionsShownAsAsterisksAreDerived) {

@@ -7,23 +7,24 @@ namespace {
 
 template <class Real>
 float hydrographAt(float TASC, float QMAX, float TDEP, float T, float Qo) {
+    const Real tasc = TASC, qmax = QMAX, tdep = TDEP, t = T, qo = Qo;
     // The end of the falling limb is formed here, in double, at every call:
     // not the single-precision TEND that the dialogue shows.
-    if (!(T > TASC)) return stored(((Real{QMAX} - Qo) * T) / TASC + Qo);
-    if (T < Real{TASC} + TDEP) return stored(QMAX - ((Real{QMAX} - Qo) * (Real{T} - TASC)) / TDEP);
+    if (!(T > TASC)) return stored(((qmax - qo) * t) / tasc + qo);
+    if (t < tasc + tdep) return stored(qmax - ((qmax - qo) * (t - tasc)) / tdep);
     return Qo;
 }
 
 template <class Real>
 void upstreamNode(RunState& state, float QUP) {
-    const float B = state.B, Z = state.Z;
-    const Real r = Real{state.DT} / state.DX;
-    const float h = state.H(1, 1), u = state.U(1, 1);
-    const float hp = state.H(1, 2), up = state.U(1, 2);
+    const Real B = state.B, Z = state.Z, DT = state.DT, DX = state.DX;
+    const Real r = DT / DX;
+    const Real h = state.H(1, 1), u = state.U(1, 1);
+    const Real hp = state.H(1, 2), up = state.U(1, 2);
 
     // Forward differences towards node 2, without the 0.5 of the interior nodes.
     const Real D = hydraulicDepth<Real>(B, Z, h);
-    const float h2 = state.H(2, 1) = stored((D * (Real{u} - up) + (Real{h} - hp) * u) * r + h);
+    const float h2 = state.H(2, 1) = stored((D * (u - up) + (h - hp) * u) * r + h);
     const float A = stored(sectionArea<Real>(B, Z, h2));
     state.Q(2, 1) = QUP;
     state.U(2, 1) = stored(Real{QUP} / A);
@@ -32,16 +33,16 @@ void upstreamNode(RunState& state, float QUP) {
 template <class Real>
 void downstreamNode(RunState& state) {
     const int N = state.NN;
-    const float B = state.B, Z = state.Z;
-    const Real r = Real{state.DT} / state.DX;
-    const float h = state.H(1, N), u = state.U(1, N);
-    const float hm = state.H(1, N - 1), um = state.U(1, N - 1);
+    const Real B = state.B, Z = state.Z, DT = state.DT, DX = state.DX;
+    const Real r = DT / DX;
+    const Real h = state.H(1, N), u = state.U(1, N);
+    const Real hm = state.H(1, N - 1), um = state.U(1, N - 1);
 
     // Backward differences towards node N-1; the flow leaves at Manning's
     // velocity of the new depth, with the storage points of the uniform flow.
     const Real D = hydraulicDepth<Real>(B, Z, h);
-    const float h2 = state.H(2, N) = stored((D * (Real{um} - u) + (Real{hm} - h) * u) * r + h);
-    const NormalVelocity<Real> v = normalVelocity<Real>(B, Z, state.Jf, state.n, h2);
+    const float h2 = state.H(2, N) = stored((D * (um - u) + (hm - h) * u) * r + h);
+    const NormalVelocity<Real> v = normalVelocity<Real>(state.B, state.Z, state.Jf, state.n, h2);
     state.U(2, N) = v.V;
     state.Q(2, N) = stored(Real{v.V} * v.A);
 }

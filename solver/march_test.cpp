@@ -12,6 +12,7 @@
 #include "tests/util/process.hpp"
 #include "textio/console.hpp"
 #include "textio/platform.hpp"
+#include "textio/records.hpp"
 
 namespace canal {
 namespace {
@@ -40,15 +41,14 @@ Marched march(RunState& s) {
     OutputChannel& console = consoleChannel();
     const OutputChannel saved = console;
     console.fd = consoleFd;
-    const ConsoleLineState savedLine = consoleLineState();
-    setConsoleLineState({.lineOpen = true, .continuing = false});  // as after the dialogue, outside interactive mode
+    console.lineOpen = true;  // as after the dialogue, outside interactive mode
+    console.continuing = false;
 
     marchInTime(s, results);
 
     writeBlock(results);
     platform::closeFile(results.fd);
     console = saved;
-    setConsoleLineState(savedLine);
     platform::closeFile(consoleFd);
     Marched run;
     run.results = test::readFile(dir.file("RESULT.TXT"));
@@ -107,7 +107,7 @@ TEST(MarchInTime, OneStepInTheFixedOrderThenTheNewLevelIsCurrent) {
     RunState expected = s;
     OutputChannel unused;
     updateUpstreamNode(expected, inflowHydrograph(s.TASC, s.QMAX, s.TDEP, 0.4f, s.Qo));
-    updateInteriorNodes(expected, unused);
+    test::updateInteriorNodes(expected, unused);
     updateDownstreamNode(expected);
     EXPECT_NE(expected.Q(2, 1), s.Qo);
 

@@ -27,11 +27,9 @@ struct KeptDepths {
 /// Nodes 2..NN-1: the explicit scheme with the friction solved as a quadratic.
 /// A depth that is not positive or a violated Courant condition writes its
 /// message on the console and in the results file and stops the program; a
-/// floating-point failure ends the run at the operation that fails.
-void updateInteriorNodes(RunState& state, OutputChannel& results);
-
-/// The same, with the hydraulic depths at level 1 taken from `kept` when it is
-/// current; `kept` then holds those of level 2, for the step after.
+/// floating-point failure ends the run at the operation that fails. The
+/// hydraulic depths at level 1 are taken from `kept` when it is current;
+/// `kept` then holds those of level 2, for the step after.
 void updateInteriorNodes(RunState& state, OutputChannel& results, KeptDepths& kept);
 
 /// Node NN: one-sided continuity for the depth, Manning's normal velocity.

@@ -7,9 +7,11 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "solver/lanes.hpp"
 #include "solver/section.hpp"
 #include "solver/test_channels.hpp"
 #include "tests/util/process.hpp"
@@ -122,7 +124,7 @@ TEST(NodeUpdates, EveryStoredValueIsTheDoubleEvaluationOfTheScheme) {
     OutputChannel results;  // not written: no stop is taken
     const float QUP = 12.5f;
     updateUpstreamNode(s, QUP);
-    updateInteriorNodes(s, results);
+    test::updateInteriorNodes(s, results);
     updateDownstreamNode(s);
 
     EXPECT_EQ(level2(s, 1), referenceUpstream(s, QUP));
@@ -137,11 +139,38 @@ TEST(NodeUpdates, EveryStoredValueIsTheDoubleEvaluationOfTheScheme) {
     for (int i = s.NN + 1; i <= NNMAX; ++i) EXPECT_EQ(level2(s, i), (NodeValues{0, 0, 0}));
 }
 
+// The interior nodes go a few at a time: a channel whose interior does not
+// fill the last group, or not even one, gives each node the same bits.
+TEST(NodeUpdates, EveryNumberOfInteriorNodesGivesTheSameBits) {
+    for (int NN = 3; NN <= 9; ++NN) {
+        RunState s = wavyState(NN);
+        OutputChannel results;
+        test::updateInteriorNodes(s, results);
+        for (int i = 2; i <= NN - 1; ++i) EXPECT_EQ(level2(s, i), referenceInterior<double>(s, i)) << NN << " nodes, node " << i;
+        for (int i = NN; i <= NNMAX; ++i) EXPECT_EQ(level2(s, i), (NodeValues{0, 0, 0})) << NN << " nodes, node " << i;
+    }
+}
+
+// The tests run again with CANAL_SCALAR_NODES set: that run must take the
+// nodes one at a time.
+TEST(NodeUpdates, TheScalarPathIsTakenWhenAskedFor) {
+    const char* forced = std::getenv("CANAL_SCALAR_NODES");
+    if (forced != nullptr && *forced != '\0') {
+        EXPECT_EQ(lanes::chosenWidth(), 1);
+    } else {
+#if defined(CANAL_NODE_PAIRS)
+        EXPECT_EQ(lanes::chosenWidth(), 2);
+#else
+        EXPECT_EQ(lanes::chosenWidth(), 1);
+#endif
+    }
+}
+
 TEST(NodeUpdates, WithTwoNodesTheBoundariesAreEachOthersNeighbours) {
     RunState s = wavyState(2);
     s.H(2, 1) = s.H(2, 2) = -7.0f;
     OutputChannel results;
-    updateInteriorNodes(s, results);
+    test::updateInteriorNodes(s, results);
     EXPECT_EQ(s.H(2, 1), -7.0f);
     EXPECT_EQ(s.H(2, 2), -7.0f);
     updateUpstreamNode(s, 3.0f);
@@ -159,7 +188,7 @@ TEST(NodeUpdates, UniformFlowStaysUniform) {
         s.DT = stored(double{test::timeStepLimit(s)} / 5.0);
         OutputChannel results;
         updateUpstreamNode(s, s.Qo);
-        updateInteriorNodes(s, results);
+        test::updateInteriorNodes(s, results);
         updateDownstreamNode(s);
 
         EXPECT_EQ(s.H(2, 1), s.hn);
@@ -214,7 +243,7 @@ Stopped stepUntilStop(const RunState& start, bool started = false) {
             static OutputChannel results;
             test::openResultsByHand(results, path);
             if (started) startFloatingPoint();
-            updateInteriorNodes(s, results);
+            test::updateInteriorNodes(s, results);
         },
         "\n");
     stopped.results = test::readFile(path);
@@ -300,6 +329,16 @@ TEST(InteriorStops, NodesAreCheckedOneAfterTheOther) {
     EXPECT_EQ(a.child.out, courantConsole);
     EXPECT_EQ(a.results, courantFile);
     EXPECT_EQ(a.reached, "x---");
+
+    // Node 2 passes, node 3 runs ten times faster than the flow and fails:
+    // the second node of a group is the one that stops, after the first.
+    RunState fastThird = uniformState(test::trapezoid, 6, 10.0f, 1.0f, 100.0f);
+    fastThird.DT = stored(double{test::timeStepLimit(fastThird)} / 5.0);
+    fastThird.U(1, 3) = 10.0f;
+    const Stopped c = stepUntilStop(fastThird);
+    EXPECT_EQ(c.child.out, courantConsole);
+    EXPECT_EQ(c.results, courantFile);
+    EXPECT_EQ(c.reached, "xx--");
 
     // The other way round: a negative depth at node 2 stops before node 3.
     RunState depthFirst = courantFirst;

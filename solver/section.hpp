@@ -3,7 +3,12 @@
 // side slope Z (horizontal per vertical). Z = 0 is a rectangle, B = 0 a triangle.
 // Every operation takes single-precision data and returns the unrounded value,
 // in Real numbers: double on the program's path, Checked when a failure is
-// being looked for (textio/fpmath.hpp).
+// being looked for (textio/fpmath.hpp), or several doubles side by side when
+// the interior nodes are taken a few at a time (solver/lanes.hpp). The data
+// are widened to Real as they come in (exactly), and Real is never deduced:
+// single-precision arguments cannot make a formula compute in float.
+
+#include <type_traits>
 
 #include "solver/run_state.hpp"
 #include "textio/fpmath.hpp"
@@ -16,13 +21,16 @@ namespace canal {
 inline constexpr float twoThirds = 2.0f / 3.0f;   // bit pattern 0x3F2AAAAB
 inline constexpr float fourThirds = 4.0f / 3.0f;  // bit pattern 0x3FAAAAAB
 
+template <class Real = double>
+using Operand = std::type_identity_t<Real>;
+
 /// Flow area A (m2) at depth h: (Z h + B) h.
 template <class Real = double>
-inline Real sectionArea(float B, float Z, float h) { return (Real{Z} * h + B) * h; }
+inline Real sectionArea(Operand<Real> B, Operand<Real> Z, Operand<Real> h) { return (Z * h + B) * h; }
 
 /// Free-surface width (m) at depth h: (Z h) 2 + B.
 template <class Real = double>
-inline Real topWidth(float B, float Z, float h) { return (Real{Z} * h) * 2.0 + B; }
+inline Real topWidth(Operand<Real> B, Operand<Real> Z, Operand<Real> h) { return (Z * h) * 2.0 + B; }
 
 /// sqrt(Z^2 + 1), the length of bank per depth on each side.
 template <class Real = double>
@@ -38,7 +46,9 @@ inline Real hydraulicRadius(Real area, Real perimeter) { return area / perimeter
 
 /// Hydraulic depth D = A / top width (m) at depth h.
 template <class Real = double>
-inline Real hydraulicDepth(float B, float Z, float h) { return sectionArea<Real>(B, Z, h) / topWidth<Real>(B, Z, h); }
+inline Real hydraulicDepth(Operand<Real> B, Operand<Real> Z, Operand<Real> h) {
+    return sectionArea<Real>(B, Z, h) / topWidth<Real>(B, Z, h);
+}
 
 /// Gravity-wave celerity (m/s) at depth h: sqrt((A / top width) g).
 template <class Real = double>
@@ -73,7 +83,22 @@ struct UniformFlow {
     float Uo;  // m/s, Manning velocity
     float Qo;  // m3/s, discharge Uo So
 };
-/// Ends the run at the operation that fails, if one does.
+/// The uniform flow in Real numbers: in double it never ends the run, and a
+/// failure leaves the floating-point flags raised (textio/fpmath.hpp).
+template <class Real>
+UniformFlow uniformFlowOf(float B, float Z, float Jf, float n, float hn) {
+    const NormalVelocity<Real> v = normalVelocity<Real>(B, Z, Jf, n, hn);
+    UniformFlow flow;
+    flow.So = v.A;
+    flow.Po = stored(v.P);
+    flow.Ro = stored(v.R);
+    flow.Uo = v.V;
+    flow.Qo = stored(Real{flow.Uo} * flow.So);
+    return flow;
+}
+
+/// The uniform flow of the dialogue. Ends the run at the operation that
+/// fails, if one does.
 UniformFlow computeUniformFlow(float B, float Z, float Jf, float n, float hn);
 
 /// The celerity of the uniform flow and the Courant limit of the time step, each stored.
@@ -81,7 +106,20 @@ struct TimeStepLimit {
     float Co;     // m/s
     float DTMAX;  // s, DX / (Co + |Uo|)
 };
-/// Ends the run at the operation that fails, if one does.
+/// The time-step limit in Real numbers, as uniformFlowOf.
+template <class Real>
+TimeStepLimit timeStepLimitOf(float B, float Z, float hn, float g, float Uo, float DX) {
+    // The area is recomputed here, not taken from the stored So, and the
+    // celerity is formed as (A g) / width, unlike waveCelerity's (A / width) g.
+    const Real A = (Real{Z} * hn + B) * hn;
+    TimeStepLimit limit;
+    limit.Co = stored(checkedSqrt((A * g) / ((Real{Z} * hn) * 2.0 + B)));
+    limit.DTMAX = stored(DX / (Real{limit.Co} + magnitude(Real{Uo})));
+    return limit;
+}
+
+/// The time-step limit of the dialogue. Ends the run at the operation that
+/// fails, if one does.
 TimeStepLimit computeTimeStepLimit(float B, float Z, float hn, float g, float Uo, float DX);
 
 }  // namespace canal

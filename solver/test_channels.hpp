@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "solver/nodes.hpp"
 #include "solver/run_state.hpp"
 #include "solver/section.hpp"
 #include "textio/channel.hpp"
@@ -62,6 +63,13 @@ inline float timeStepLimit(const RunState& s) {
     return computeTimeStepLimit(s.B, s.Z, s.hn, g, s.Uo, s.DX).DTMAX;
 }
 
+/// One step of the interior nodes from level 1 alone, as the first step of a
+/// run takes it: no hydraulic depths kept from a step before.
+inline void updateInteriorNodes(RunState& state, OutputChannel& results) {
+    KeptDepths fresh;
+    canal::updateInteriorNodes(state, results, fresh);
+}
+
 /// Opens `results` on a new file at `path` (which must not exist) by hand, as
 /// the dialogue would, and enters it in the channel table so that a stop
 /// empties it into its file. The console is left as after the dialogue: its
@@ -73,7 +81,8 @@ inline void openResultsByHand(OutputChannel& results, const std::string& path) {
     results.ownsDescriptor = true;
     std::strcpy(results.name, "RESULT.TXT");
     addToChannelTable(results);
-    setConsoleLineState({.lineOpen = true, .continuing = false});
+    consoleChannel().lineOpen = true;
+    consoleChannel().continuing = false;
 }
 
 }  // namespace canal::test

@@ -19,6 +19,7 @@
 #include "sweep/runner.hpp"
 #include "sweep/validate.hpp"
 #include "sweep/variants.hpp"
+#include "sweep/verify.hpp"
 
 #ifndef CANAL_VERSION
 #define CANAL_VERSION "unknown"
@@ -139,6 +140,19 @@ int runCommandLine(int argc, char** argv) {
     plan->add_option("-o,--output", dir, "the sweep's folder")->required();
     plan->add_option("--canal", canalGiven, "the canal program the jobs run");
 
+    CLI::App* verify = app.add_subcommand(
+        "verify", "Run each variant at three discretisations refined by 2 and write DIR/verify.csv: the "
+                  "discretisation error of every figure at each station");
+    verify->add_option("CASE", casePath, "the case file")->required();
+    verify->add_option("-j,--jobs", jobs, "runs at a time (default: the number of cores)")->check(CLI::Range(1u, 4096u));
+    verify->add_option("-o,--output", dir, "the folder of the runs and of verify.csv")->required();
+    verify->add_flag("--resume", resume, "go on with the runs of a verify in a folder that holds one");
+    verify->footer(
+        "Exit status: 0 the peak discharge converged at every station compared in both families, 3 it did not "
+        "somewhere (the table says where), 1 the runs could not be made or were interrupted, 2 a command line, "
+        "case file or output folder refused.");
+    verify->add_option("--canal", canalGiven, "the canal program (default: beside canal-sweep, else on the PATH)");
+
     CLI::App* collect = app.add_subcommand("collect", "Write DIR/summary.csv from the folders of a planned sweep");
     collect->add_option("DIR", dir, "the sweep's folder")->required();
 
@@ -179,6 +193,7 @@ int runCommandLine(int argc, char** argv) {
         return exitFailure;
     }
     if (plan->parsed()) return planSweep(file, variants, canal, dir);
+    if (verify->parsed()) return verifyCase(file, variants, VerifySetup{canal, dir, jobs, resume});
     RunSetup setup;
     setup.canal = canal;
     setup.dir = dir.empty() ? file.stem + "-sweep" : dir;

@@ -1,6 +1,7 @@
 #include "sweep/runner.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -115,7 +116,7 @@ void Sweep::stopChildren(int signal) {
 
 bool Sweep::start(std::size_t slot, std::size_t v, Run& r) {
     r.folder = path(setup_.dir, variants_[v].name);
-    const Case c = variantCase(file_, variants_[v]);
+    const Case c = setup_.cases.empty() ? variantCase(file_, variants_[v]) : setup_.cases[v];
     std::string error;
     if (!prepareVariantFolder(r.folder, c.results, error)) return fail(error);
     r.parts = answerParts(c);
@@ -256,10 +257,13 @@ bool Sweep::finish(std::size_t v, Run& r, int status, int signal) {
 
 bool Sweep::runVariant(std::size_t slot, std::size_t v) {
     Run r;
+    const auto began = std::chrono::steady_clock::now();
     if (!start(slot, v, r)) return false;
     bool relayed = !r.relative || relayOutput(v, r);
     int signal = 0;
     const int status = reapCanal(r.child, signal);
+    if (setup_.wallTimes != nullptr)
+        (*setup_.wallTimes)[v] = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         children_[slot] = -1;

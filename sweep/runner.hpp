@@ -14,6 +14,13 @@ struct RunSetup {
     std::string dir;    // the sweep's folder
     unsigned jobs = 1;  // runs at a time
     bool resume = false;
+    // When not empty, the case of each variant, in their order, in place of
+    // the one the file's sweep gives (verify's refinements, which change
+    // the grid, step, FREQ and stations together).
+    std::vector<Case> cases;
+    // When not null, each variant's wall time (s), from its start to its
+    // end, for the variants run now (sized to the variants; others left 0).
+    std::vector<double>* wallTimes = nullptr;
 };
 
 /// Runs the variants and writes DIR/summary.csv. Returns the exit status:

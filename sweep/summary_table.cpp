@@ -10,15 +10,6 @@ namespace {
 using results::Extreme;
 using results::ShownValue;
 
-std::string cell(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
 
 // The columns from station to stability.
 constexpr std::size_t stationColumns = 12;
@@ -44,6 +35,16 @@ std::size_t nextDownstream(const results::ReportHeader& h, std::size_t k) {
 
 }  // namespace
 
+std::string csvCell(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
 std::string summaryHeader(const CaseFile& file) {
     std::string line = "variant";
     for (const SweptKey& key : file.sweep) line += "," + std::string(key.rule->key);
@@ -53,10 +54,10 @@ std::string summaryHeader(const CaseFile& file) {
 }
 
 std::string summaryLines(const CaseFile& file, const Variant& variant, const VariantOutcome& o) {
-    std::string lead = cell(variant.name);
+    std::string lead = csvCell(variant.name);
     for (std::size_t k = 0; k < file.sweep.size(); ++k)
-        lead += "," + cell(sweptText(*file.sweep[k].rule, file.sweep[k].values[variant.pick[k]]));
-    lead += "," + (o.finished ? std::to_string(o.exitStatus) : std::string()) + "," + cell(o.ending);
+        lead += "," + csvCell(sweptText(*file.sweep[k].rule, file.sweep[k].values[variant.pick[k]]));
+    lead += "," + (o.finished ? std::to_string(o.exitStatus) : std::string()) + "," + csvCell(o.ending);
     if (!o.haveReport) return lead + std::string(stationColumns + 1, ',') + "\n";  // DT_s and the station columns empty
 
     const results::ReportSummary& s = o.summary;

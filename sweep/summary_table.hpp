@@ -9,6 +9,10 @@
 
 namespace canal::sweep {
 
+/// A cell of a CSV line: as it is, or between double quotes (each one
+/// doubled) when it holds a comma, a double quote or a line end.
+std::string csvCell(const std::string& text);
+
 /// The header line: the variant, its swept keys, then the run and station columns.
 std::string summaryHeader(const CaseFile& file);
 

@@ -63,6 +63,16 @@ inline bool floatingPointFailed() {
 /// covers: invalid before divide-by-zero before overflow.
 [[noreturn]] void failByRaisedFlags();
 
+/// Whether invalid, divide-by-zero or overflow has been raised once `result`
+/// is complete (as checkFloatingPoint tells it, for a caller that goes on).
+template <class Result>
+inline bool failedComputing(const Result& result) {
+#if defined(__GNUC__)
+    asm volatile("" : : "m"(result) : "memory");  // the result is complete first
+#endif
+    return floatingPointFailed();
+}
+
 /// Closes a piece of arithmetic whose outcome is `result`. When a failure has
 /// been raised, runs `replay`, the same arithmetic in Checked numbers from the
 /// same inputs, which ends the run at the first operation that fails; should

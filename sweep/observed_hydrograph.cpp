@@ -1,0 +1,100 @@
+#include "sweep/observed_hydrograph.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "common/printable.hpp"
+#include "sweep/case_file.hpp"
+#include "sweep/run_files.hpp"
+
+namespace canal::sweep {
+namespace {
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+std::string quoted(std::string_view text) { return "\"" + common::printable(text) + "\""; }
+
+// A cell holding a finite number and nothing else.
+bool readNumber(std::string_view cell, double& value) {
+    if (cell.empty()) return false;
+    const char* end = cell.data() + cell.size();
+    const auto [ptr, ec] = std::from_chars(cell.data(), end, value, std::chars_format::general);
+    return ec == std::errc{} && ptr == end && std::isfinite(value);
+}
+
+}  // namespace
+
+bool parseObservedHydrograph(std::string_view content, const std::string& name, double duration,
+                             ObservedHydrograph& observed, std::string& error) {
+    observed = ObservedHydrograph{};
+    const std::string file = common::printable(name);
+    long lineNumber = 0;
+    auto refuse = [&](const std::string& reason) {
+        error = file + ": line " + std::to_string(lineNumber) + ": " + reason;
+        observed = ObservedHydrograph{};
+        return false;
+    };
+    if (content.substr(0, byteOrderMark.size()) == byteOrderMark) content.remove_prefix(byteOrderMark.size());
+    if (content.empty()) {
+        error = file + ": empty: the first line must be the header " + std::string(observedHeader);
+        return false;
+    }
+    std::string_view previousTime;
+    while (!content.empty()) {
+        ++lineNumber;
+        const std::size_t lineEnd = content.find('\n');
+        std::string_view line = content.substr(0, lineEnd);
+        content.remove_prefix(lineEnd == std::string_view::npos ? content.size() : lineEnd + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        if (line.find_first_not_of(" \t") == std::string_view::npos)
+            return refuse(lineNumber == 1 ? "a blank line where the header " + std::string(observedHeader) +
+                                                " must be"
+                                          : "a blank line: the file holds the header and one point a line, nothing else");
+        if (line[line.find_first_not_of(" \t")] == '#')
+            return refuse("a comment line: the file holds the header and one point a line, nothing else");
+        if (lineNumber == 1) {
+            if (line != observedHeader)
+                return refuse("the header is " + quoted(line) + ", not " + std::string(observedHeader));
+            continue;
+        }
+        const std::size_t comma = line.find(',');
+        if (comma == std::string_view::npos || line.find(',', comma + 1) != std::string_view::npos)
+            return refuse(quoted(line) + " is not two cells, a time and a discharge");
+        const std::string_view timeCell = line.substr(0, comma), dischargeCell = line.substr(comma + 1);
+        double time = 0.0, discharge = 0.0;
+        if (!readNumber(timeCell, time)) return refuse("time_s " + quoted(timeCell) + " is not a number");
+        if (!readNumber(dischargeCell, discharge))
+            return refuse("Q_m3s " + quoted(dischargeCell) + " is not a number");
+        if (time < 0.0 || time > duration)
+            return refuse("time " + quoted(timeCell) + " s is outside the run, 0 to TMAX = " +
+                          numberText(duration, false) + " s");
+        if (!observed.time.empty() && !(time > observed.time.back()))
+            return refuse("time " + quoted(timeCell) + " s is not after the one before, " + quoted(previousTime) + " s");
+        previousTime = timeCell;
+        observed.time.push_back(time);
+        observed.discharge.push_back(discharge);
+    }
+    if (observed.time.size() < fewestObservedPoints) {
+        error = file + ": " + std::to_string(observed.time.size()) + (observed.time.size() == 1 ? " point" : " points") +
+                ", at least " + std::to_string(fewestObservedPoints) + " are needed";
+        observed = ObservedHydrograph{};
+        return false;
+    }
+    return true;
+}
+
+bool readObservedHydrograph(const std::string& path, double duration, ObservedHydrograph& observed,
+                            std::string& error) {
+    std::string content, unused;
+    if (!readWholeFile(path, content, unused)) {
+        const int why = errno;
+        error = common::printable(path) + ": " + std::strerror(why);
+        return false;
+    }
+    return parseObservedHydrograph(content, path, duration, observed, error);
+}
+
+}  // namespace canal::sweep
