@@ -4,11 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <set>
-#include <utility>
 #include <sys/stat.h>
 #include <toml++/toml.h>
+#include <utility>
 
+#include "sweep/case_bounds.hpp"
 #include "sweep/case_values.hpp"
+#include "sweep/run_files.hpp"
 
 namespace canal::sweep {
 namespace {
@@ -222,19 +224,39 @@ std::string numberText(double value, bool integer) {
 bool readCaseFile(const std::string& path, CaseFile& file, std::string& error) {
     file = CaseFile{};
     file.path = path;
-    std::size_t slash = path.rfind('/');
-    file.stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (std::size_t dot = file.stem.rfind('.'); dot != std::string::npos && dot > 0) file.stem.resize(dot);
-    Reader r{file, error};
-
+    // The case file is the user's: it may be a link, or a pipe. More than
+    // the largest case file is enough to refuse it.
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         error = path + ": a folder, not a case file";
         return false;
     }
+    std::string text;
+    if (!readWholeFile(path, text, error, largestCaseFile)) return false;
+    return parseCaseFile(path, std::move(text), file, error);
+}
+
+bool readCaseFile(const Folder& folder, std::string_view name, CaseFile& file, std::string& error) {
+    std::string text;
+    const ReadStatus read = folder.read(name, largestCaseFile, text, error);
+    if (read == ReadStatus::tooLarge) error = caseTooLarge(folder.pathOf(name));
+    if (read != ReadStatus::read) return false;
+    return parseCaseFile(folder.pathOf(name), std::move(text), file, error);
+}
+
+bool parseCaseFile(const std::string& path, std::string text, CaseFile& file, std::string& error) {
+    file = CaseFile{};
+    file.path = path;
+    file.text = std::move(text);
+    std::size_t slash = path.rfind('/');
+    file.stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (std::size_t dot = file.stem.rfind('.'); dot != std::string::npos && dot > 0) file.stem.resize(dot);
+    Reader r{file, error};
+    if (!checkCaseBytes(path, file.text, error)) return false;
+
     toml::table document;
     try {
-        document = toml::parse_file(path);
+        document = toml::parse(file.text, path);
     } catch (const toml::parse_error& e) {
         const auto& where = e.source().begin;
         std::string reason(e.description());

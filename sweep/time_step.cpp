@@ -48,6 +48,15 @@ ShownDTMAX findShownDTMAX(std::string_view console, double& shown) {
     return ShownDTMAX::number;
 }
 
+ShownDTMAX ShownDTMAXWatch::feed(std::string_view piece, double& shown) {
+    kept_.append(piece);
+    const ShownDTMAX found = findShownDTMAX(kept_, shown);
+    // A message not seen whole starts in the last bytes: all but its last.
+    constexpr std::size_t mayHoldAStart = dtmaxLabel.size() + dtmaxWidth - 1;
+    if (found == ShownDTMAX::notYet && kept_.size() > mayHoldAStart) kept_.erase(0, kept_.size() - mayHoldAStart);
+    return found;
+}
+
 bool relativeStepAnswer(double shown, double divisor, std::string& answer, double& seconds, std::string& reason) {
     if (!(shown > 0.0)) {
         reason = "canal shows DTMAX as " + std::to_string(shown) + " s: no step is admissible";

@@ -28,6 +28,19 @@ ShownDTMAX findShownDTMAX(std::string_view console, double& shown);
 /// 0.0005 s below). For the whole DTMAX it is "/", which keeps canal's own
 /// value; otherwise a decimal that stays below every DTMAX that shows so.
 /// Returns false, with the reason, when no such decimal above 0 exists.
+/// findShownDTMAX on an output read piece by piece: only the end of what
+/// was fed that may hold the start of the message is kept, so that an
+/// output of any length is searched once, in little memory.
+class ShownDTMAXWatch {
+public:
+    /// Feeds the next `piece` of the output; the result of findShownDTMAX
+    /// on all fed so far.
+    ShownDTMAX feed(std::string_view piece, double& shown);
+
+private:
+    std::string kept_;
+};
+
 bool relativeStepAnswer(double shown, double divisor, std::string& answer, double& seconds, std::string& reason);
 
 }  // namespace canal::sweep

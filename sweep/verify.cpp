@@ -21,6 +21,7 @@
 #include "sweep/run_files.hpp"
 #include "sweep/runner.hpp"
 #include "sweep/summary_table.hpp"
+#include "sweep/sweep_folder.hpp"
 #include "sweep/validate.hpp"
 
 namespace canal::sweep {
@@ -160,7 +161,8 @@ bool stepSeconds(const std::string& canal, const Case& c, double& seconds, std::
         return false;
     }
     std::string answers;
-    const bool resolved = resolveAnswers(canal, scratch, c, answers, error);
+    Folder folder;
+    const bool resolved = folder.open(scratch, error) && resolveAnswers(canal, folder, c, answers, error);
     ::rmdir(scratch.c_str());
     if (!resolved) return false;
     const std::size_t head = answerParts(c).head.size();
@@ -325,10 +327,18 @@ int verifyCase(const CaseFile& file, const std::vector<Variant>& variants, const
     if (ran != exitSuccess && ran != exitSomeFailed) return ran;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
+    // The folder again, locked against another canal-sweep while the
+    // outcomes are read and verify.csv is written.
+    Folder folder;
+    std::string error;
+    switch (openSweepFolder(setup.dir, folder, error)) {
+        case FolderCheck::ready: break;
+        case FolderCheck::failed: reportError(error); return exitFailure;
+        default: reportError(error); return exitUsage;
+    }
     std::vector<VariantOutcome> outcomes;
     outcomes.reserve(runs.size());
-    for (std::size_t i = 0; i < runs.size(); ++i)
-        outcomes.push_back(readOutcome(setup.dir + "/" + runs[i].name, cases[i].results));
+    for (std::size_t i = 0; i < runs.size(); ++i) outcomes.push_back(readOutcome(folder, runs[i].name, cases[i].results));
 
     std::string csv = "variant,family,station,node,x_m,figure,coarse,medium,fine,convergence,order,extrapolated,"
                       "gci_pct,gci\n";
@@ -395,9 +405,7 @@ int verifyCase(const CaseFile& file, const std::vector<Variant>& variants, const
         }
     }
 
-    std::string error;
-    const std::string csvPath = setup.dir + "/" + std::string(verifyName);
-    if (!writeFileAside(csvPath, csv, error)) {
+    if (!folder.writeAside(verifyName, csv, error)) {
         reportError(error);
         return exitFailure;
     }
@@ -409,7 +417,7 @@ int verifyCase(const CaseFile& file, const std::vector<Variant>& variants, const
         const double own = wallTimes[plan.front().families[0].run[0]];
         if (own > 0.0) table += ", against " + fixed(own, 2) + " s for one run of the case among them";
     }
-    table += "; the figures are in " + csvPath + "\n";
+    table += "; the figures are in " + folder.pathOf(verifyName) + "\n";
     if (notConverged.empty()) {
         table += "the peak discharge converged at every station compared, in both families\n";
     } else {
