@@ -8,6 +8,7 @@
 #include <plstream.h>
 
 #include "common/printable.hpp"
+#include "common/text.hpp"
 #include "results/output.hpp"
 
 namespace canal::results {
@@ -556,7 +557,7 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
         for (const auto& r : reports) {
             if (!r->summary.unstable) continue;
             std::string text = overlay ? shortWarning(*r) : stabilityWarning(r->summary);
-            for (const std::string& l : wrapText(text, overlay ? 160 : 96))
+            for (const std::string& l : common::wrapText(text, overlay ? 160 : 96))
                 heading.push_back({plain(l), warningColour, textSize});
         }
     }

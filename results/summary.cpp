@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/text.hpp"
 #include "results/output.hpp"
 
 namespace canal::results {
 namespace {
+
+using common::fixed;
+using common::wrapText;
 
 // How a value the report shows as asterisks reads in the summary.
 constexpr std::string_view tooWide = "***";
@@ -36,12 +40,6 @@ std::string figure(const std::string& number, std::string_view unit, int width) 
 }
 
 std::string figure(const ShownValue& v, std::string_view unit, int width) { return figure(shown(v), unit, width); }
-
-std::string fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
 
 std::string pad(std::string text, std::size_t width) {
     if (text.size() < width) text.append(width - text.size(), ' ');
@@ -272,26 +270,6 @@ std::string stabilityWarning(const ReportSummary& s) {
     std::string dt = suggestedTimeStep(s);
     if (!dt.empty()) text += ", DT = " + dt + " s or less (half this run's " + shown(h.DT) + " s)";
     return text + ".";
-}
-
-std::vector<std::string> wrapText(const std::string& text, std::size_t width) {
-    std::vector<std::string> lines;
-    std::string current;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find(' ', at);
-        if (end == std::string::npos) end = text.size();
-        std::string word = text.substr(at, end - at);
-        at = end + 1;
-        if (word.empty()) continue;
-        if (!current.empty() && current.size() + 1 + word.size() > width) {
-            lines.push_back(current);
-            current.clear();
-        }
-        current += (current.empty() ? "" : " ") + word;
-    }
-    if (!current.empty()) lines.push_back(current);
-    return lines;
 }
 
 namespace {

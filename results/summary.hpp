@@ -153,10 +153,6 @@ std::string stabilityWarning(const ReportSummary& summary);
 /// for DT = 2.000 s); empty when the header does not show DT.
 std::string suggestedTimeStep(const ReportSummary& summary);
 
-/// The words of `text` in lines of at most `width` characters (a longer word
-/// stands alone).
-std::vector<std::string> wrapText(const std::string& text, std::size_t width);
-
 /// For several reports, the data of each that are not the same in all of
 /// them ("DT = 2.000 s, n = 0.0300 m^-1/3 s"), from B, Z, Jf, n, hn, LT,
 /// QMAX, t', t'', NDIV, DT, TMAX and FREQ; empty strings when all agree.

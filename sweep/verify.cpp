@@ -6,12 +6,12 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <unistd.h>
 
+#include "common/text.hpp"
 #include "sweep/answers.hpp"
 #include "sweep/discretisation_error.hpp"
 #include "sweep/messages.hpp"
@@ -27,6 +27,7 @@
 namespace canal::sweep {
 namespace {
 
+using common::fixed;
 using results::ReportSummary;
 using results::ShownValue;
 
@@ -74,12 +75,6 @@ Shown fromField(const ShownValue& v) {
     s.text = std::string(v.view());
     s.decimals = decimalsOf(s.text);
     return s;
-}
-
-std::string fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
 }
 
 // Two significant digits, without an exponent: 0.44, 0.0012, 12.

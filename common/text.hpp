@@ -1,0 +1,18 @@
+#pragma once
+// Numbers and words as the companions lay them out in their tables and
+// notes.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace canal::common {
+
+/// `value` with `decimals` decimals, as printf's %.*f writes it.
+std::string fixed(double value, int decimals);
+
+/// The words of `text` in lines of at most `width` characters (a longer word
+/// stands alone).
+std::vector<std::string> wrapText(const std::string& text, std::size_t width);
+
+}  // namespace canal::common
