@@ -6,7 +6,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include "common/aside_file.hpp"
 #include "common/ending_signals_held.hpp"
+#include "common/write_all.hpp"
 #include "sweep/run_files.hpp"
 
 namespace canal::sweep {
@@ -50,29 +52,26 @@ bool Folder::writeAside(std::string_view name, std::string_view content, std::st
     const std::string target(name), aside = asideName(name);
     common::EndingSignalsHeld held;
     if (!remove(aside, error)) return false;
-    FileDescriptor out = create(aside, error);
-    if (!out) return false;
-    bool written = writeAll(out.get(), content);
-    int writeErrno = errno;
-    if (!out.close() && written) {
-        written = false;
-        writeErrno = errno;
+    common::AsideFile out;
+    if (!out.create(descriptor(), aside, target, 0644)) {
+        error = systemError(pathOf(aside));
+        return false;
     }
-    if (!written) {
-        ::unlinkat(descriptor(), aside.c_str(), 0);
-        errno = writeErrno;
+    if (!common::writeAll(out.descriptor(), content)) {
+        const int reason = errno;
+        out.abandon();
+        errno = reason;
         error = systemError(pathOf(name));
         return false;
     }
-    if (::renameat(descriptor(), aside.c_str(), descriptor(), target.c_str()) != 0) {
+    if (!out.commit()) {
         error = systemError(pathOf(name));
-        ::unlinkat(descriptor(), aside.c_str(), 0);
         return false;
     }
     return true;
 }
 
-ReadStatus Folder::openRegular(std::string_view name, FileDescriptor& in, std::string& error) const {
+ReadStatus Folder::openRegular(std::string_view name, common::FileDescriptor& in, std::string& error) const {
     in.reset(::openat(descriptor(), std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (!in || ::fstat(in.get(), &st) != 0) {
@@ -100,7 +99,7 @@ ReadStatus Folder::openRegular(std::string_view name, FileDescriptor& in, std::s
 
 ReadStatus Folder::read(std::string_view name, std::size_t most, std::string& content, std::string& error) const {
     content.clear();
-    FileDescriptor in;
+    common::FileDescriptor in;
     if (ReadStatus opened = openRegular(name, in, error); opened != ReadStatus::read) return opened;
     char block[8192];
     for (;;) {
@@ -120,8 +119,8 @@ ReadStatus Folder::read(std::string_view name, std::size_t most, std::string& co
     }
 }
 
-FileDescriptor Folder::create(std::string_view name, std::string& error) const {
-    FileDescriptor out(::openat(descriptor(), std::string(name).c_str(),
+common::FileDescriptor Folder::create(std::string_view name, std::string& error) const {
+    common::FileDescriptor out(::openat(descriptor(), std::string(name).c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!out) error = systemError(pathOf(name));
     return out;
@@ -141,7 +140,7 @@ bool Folder::removeFolder(std::string_view name, std::string& error) const {
 
 bool Folder::isEmpty() const {
     // The listing reads through a descriptor of its own, from the start.
-    FileDescriptor own(::openat(descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    common::FileDescriptor own(::openat(descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     DIR* d = own ? ::fdopendir(own.get()) : nullptr;
     if (d == nullptr) return false;
     own.release();  // the listing's now

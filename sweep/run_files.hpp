@@ -1,6 +1,7 @@
 #pragma once
 // The files of a sweep: what each variant's folder holds and what the
-// sweep's folder holds, and the checked writes of a descriptor.
+// sweep's folder holds, and the writes of a descriptor that may have to
+// give up.
 
 #include <string>
 #include <string_view>
@@ -44,9 +45,6 @@ bool isSweepFileName(std::string_view name);
 /// cannot be read.
 bool readWholeFile(const std::string& path, std::string& content, std::string& error,
                    std::size_t most = std::string::npos);
-
-/// Writes all of `bytes` to `fd`; false with errno set when it cannot.
-bool writeAll(int fd, std::string_view bytes);
 
 /// Writes `bytes` to `fd` (a terminal or a pipe that may be full) as far as
 /// it takes them: it gives up when `stop` (a descriptor, or -1) becomes

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "common/ending_signals.hpp"
+#include "common/write_all.hpp"
 #include "sweep/answers.hpp"
 #include "sweep/canal_process.hpp"
 #include "sweep/messages.hpp"
@@ -43,7 +44,7 @@ constexpr int graceMilliseconds = 5000;
 struct Run {
     Child child;
     Folder folder;
-    FileDescriptor console;  // console.txt, when canal's output comes through a pipe
+    common::FileDescriptor console;  // console.txt, when canal's output comes through a pipe
     bool relative = false;
     double divisor = 1.0;
     AnswerParts parts;
@@ -119,13 +120,13 @@ bool Sweep::start(std::size_t slot, std::size_t v, Run& r) {
     r.relative = c.step.relative;
     r.divisor = c.step.divisor;
 
-    FileDescriptor errors = r.folder.create(errorsName, error);
+    common::FileDescriptor errors = r.folder.create(errorsName, error);
     if (!errors) return fail(error);
     r.console = r.folder.create(consoleName, error);
     if (!r.console) return fail(error);
     ChildStreams streams;
     streams.err = errors.get();
-    FileDescriptor answers;
+    common::FileDescriptor answers;
     if (!r.relative) {
         // The whole stream is known: canal reads it from answers.txt and
         // writes its console straight into console.txt.
@@ -151,10 +152,7 @@ bool Sweep::start(std::size_t slot, std::size_t v, Run& r) {
     if (r.relative) {
         // The answers up to the space step; the rest once DTMAX shows.
         r.answers = r.parts.head;
-        if (!writeAll(r.child.in, r.parts.head)) {
-            ::close(r.child.in);
-            r.child.in = -1;
-        }
+        if (!common::writeAll(r.child.in.get(), r.parts.head)) r.child.in.reset();
     }
     return true;
 }
@@ -165,14 +163,13 @@ void Sweep::giveStep(std::size_t v, Run& r, ShownDTMAX found, double shown) {
     double seconds = 0.0;
     if (found == ShownDTMAX::number && relativeStepAnswer(shown, r.divisor, answer, seconds, reason)) {
         const std::string rest = answer + "\n" + r.parts.tail;
-        if (writeAll(r.child.in, rest)) r.answers += rest;
+        if (common::writeAll(r.child.in.get(), rest)) r.answers += rest;
     } else {
         // canal finds the end of its answers at the step question and stops.
         if (found != ShownDTMAX::number) reason = "canal's DTMAX cannot be read";
         reportWarning(variants_[v].name + ": " + reason);
     }
-    ::close(r.child.in);
-    r.child.in = -1;
+    r.child.in.reset();
 }
 
 // Copies canal's output into console.txt until it ends, giving the step
@@ -182,25 +179,24 @@ bool Sweep::relayOutput(std::size_t v, Run& r) {
     bool stepGiven = false;
     char block[65536];
     for (;;) {
-        ssize_t got = ::read(r.child.out, block, sizeof block);
+        ssize_t got = ::read(r.child.out.get(), block, sizeof block);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         std::string_view bytes(block, static_cast<std::size_t>(got));
-        if (!writeAll(r.console.get(), bytes)) return fail(systemError(r.folder.pathOf(consoleName)));
+        if (!common::writeAll(r.console.get(), bytes)) return fail(systemError(r.folder.pathOf(consoleName)));
         if (!stepGiven) {
             double shown = 0.0;
             const ShownDTMAX found = watch.feed(bytes, shown);
             giveStep(v, r, found, shown);
-            stepGiven = r.child.in < 0;
+            stepGiven = !r.child.in;
         }
     }
-    if (r.child.in >= 0) {
+    if (r.child.in) {
         // The output ended before DTMAX showed (a --canal that sends it
         // elsewhere): canal finds the end of its answers at the step question
         // and stops, instead of waiting for them for ever.
         reportWarning(variants_[v].name + ": canal's output ended before it showed DTMAX");
-        ::close(r.child.in);
-        r.child.in = -1;
+        r.child.in.reset();
     }
     if (!r.console.close()) return fail(systemError(r.folder.pathOf(consoleName)));
     return true;
@@ -333,7 +329,7 @@ int Sweep::run() {
     for (int s : common::endingSignals) sigaddset(&held, s);
     ::signal(SIGPIPE, SIG_IGN);
     ::pthread_sigmask(SIG_BLOCK, &held, nullptr);
-    FileDescriptor signals(::signalfd(-1, &held, SFD_CLOEXEC)), ended(::eventfd(0, EFD_CLOEXEC)),
+    common::FileDescriptor signals(::signalfd(-1, &held, SFD_CLOEXEC)), ended(::eventfd(0, EFD_CLOEXEC)),
         stopped(::eventfd(0, EFD_CLOEXEC));
     if (!signals || !ended || !stopped) {
         reportError(std::string("cannot wait for interruptions: ") + std::strerror(errno));

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "common/text.hpp"
+#include "common/write_all.hpp"
 #include "sweep/answers.hpp"
 #include "sweep/discretisation_error.hpp"
 #include "sweep/messages.hpp"
@@ -420,7 +421,7 @@ int verifyCase(const CaseFile& file, const std::vector<Variant>& variants, const
         for (std::size_t i = 0; i < notConverged.size(); ++i) table += (i == 0 ? " " : "; ") + notConverged[i];
         table += "\n";
     }
-    if (!writeAll(STDOUT_FILENO, table)) {
+    if (!common::writeAll(STDOUT_FILENO, table)) {
         reportError(systemError("standard output"));
         return exitFailure;
     }
