@@ -24,7 +24,7 @@
 #include <cstring>
 
 #include "common/ending_signals.hpp"
-#include "results/report_fixture.hpp"
+#include "results/test_report.hpp"
 #include "tests/util/process.hpp"
 
 namespace canal::results {

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "common/ending_signals.hpp"
-#include "sweep/test_support.hpp"
+#include "sweep/test_sweep.hpp"
 
 namespace canal::sweep {
 namespace {
