@@ -148,10 +148,18 @@ TEST(Output, AFullStandardOutputIsAFailure) {
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_EQ(run.err, "canal-results: standard output: No space left on device\r\n");
     }
-    // A device named by -o is written in place, and its failure told.
-    auto run = runResults({"csv", dir.file("r.txt"), "-o", "/dev/full"});
+    // A device named by -o is written in place, and its failure told. It is
+    // named through a link of the test's own: a program that wrongly renamed
+    // its output onto the name would replace the link, not the machine's
+    // /dev/full (the tests may run as root).
+    const std::string device = dir.file("full");
+    ASSERT_EQ(::symlink("/dev/full", device.c_str()), 0);
+    auto run = runResults({"csv", dir.file("r.txt"), "-o", device});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "canal-results: /dev/full: No space left on device\r\n");
+    EXPECT_EQ(run.err, "canal-results: " + device + ": No space left on device\r\n");
+    struct stat link {};
+    ASSERT_EQ(::lstat(device.c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
 }
 
 const char* const outputNames[] = {"out.csv", "out.svg", "out.png", "out.pdf"};

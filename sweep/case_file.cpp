@@ -15,7 +15,7 @@
 namespace canal::sweep {
 namespace {
 
-// The keys in the order of canal's questions; the README and the man page
+// The keys in the order of canal's questions; the manual and the man page
 // list the same.
 const std::vector<KeyRule> rules = {
     {"channel", "B", KeyKind::real, true, "bottom width, m (0: triangle)"},

@@ -189,7 +189,12 @@ void holdInterrupts() {
     sigprocmask(SIG_BLOCK, &set, nullptr);
 }
 
+#if defined(__wasm__)
+// WebAssembly has no traps, and no flags: textio/fpmath.hpp replays instead.
+void maskFloatingPointTraps() {}
+#else
 void maskFloatingPointTraps() { fedisableexcept(FE_ALL_EXCEPT); }
+#endif
 
 void exitProcess(int status) { _exit(status); }
 
