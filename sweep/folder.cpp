@@ -101,22 +101,17 @@ ReadStatus Folder::read(std::string_view name, std::size_t most, std::string& co
     content.clear();
     common::FileDescriptor in;
     if (ReadStatus opened = openRegular(name, in, error); opened != ReadStatus::read) return opened;
-    char block[8192];
-    for (;;) {
-        ssize_t got = ::read(in.get(), block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = systemError(pathOf(name));
-            return ReadStatus::failed;
-        }
-        if (got == 0) return ReadStatus::read;
-        if (content.size() + static_cast<std::size_t>(got) > most) {
-            error = pathOf(name) + ": larger than " + std::to_string(most) + " bytes";
-            content.clear();
-            return ReadStatus::tooLarge;
-        }
-        content.append(block, static_cast<std::size_t>(got));
+    if (!readAll(in.get(), content, most)) {
+        error = systemError(pathOf(name));
+        content.clear();
+        return ReadStatus::failed;
     }
+    if (content.size() > most) {
+        error = pathOf(name) + ": larger than " + std::to_string(most) + " bytes";
+        content.clear();
+        return ReadStatus::tooLarge;
+    }
+    return ReadStatus::read;
 }
 
 common::FileDescriptor Folder::create(std::string_view name, std::string& error) const {

@@ -39,6 +39,10 @@ bool isRunFileName(std::string_view name);
 /// writes one of them through it.
 bool isSweepFileName(std::string_view name);
 
+/// Reads `fd` up to its end, or until more than `most` bytes are read, into
+/// `content`; false with errno set when a read fails.
+bool readAll(int fd, std::string& content, std::size_t most = std::string::npos);
+
 /// The content of one of the user's files (not the sweep's own: a link is
 /// followed, a pipe read to its end), read up to its end or until more than
 /// `most` bytes are read. False with "PATH: reason" and errno set when it
