@@ -14,8 +14,6 @@
 namespace canal::results {
 namespace {
 
-constexpr double missing = std::numeric_limits<double>::quiet_NaN();
-
 // The colour map: 0 background, 1 frame and text, 2 grid, 3 the end of a
 // run cut short, 4 warnings, 5.. the lines (of the stations of one report,
 // or of the reports of an overlay).
@@ -55,9 +53,7 @@ using canal::common::printable;
 // refuses to draw) and its control characters escaped, as in a message.
 std::string shownName(const std::string& file) { return plain(printable(file)); }
 
-std::string valueText(const ShownValue& v) { return v.shown ? std::string(v.view()) : std::string("***"); }
-
-double valueOrMissing(const ShownValue& v) { return v.shown ? v.value : missing; }
+std::string valueText(const ShownValue& v) { return std::string(v.viewOrAsterisks()); }
 
 // A time in the unit of the axis, as text: "7200 s", "120 min", "2.5 h".
 std::string timeText(double seconds) {
@@ -402,97 +398,6 @@ void drawEndMarks(plstream& pls, const std::vector<std::unique_ptr<PlotReport>>&
 
 }  // namespace
 
-void ReducedLine::start(double origin, double width) {
-    bins_.assign(bins, Bin{});
-    origin_ = origin;
-    width_ = width > 0 && std::isfinite(width) ? width : 1.0;
-}
-
-void ReducedLine::merge(Bin& into, const Bin& other) {
-    if (other.rows == 0) return;
-    if (into.rows == 0) {
-        into = other;
-        return;
-    }
-    into.rows += other.rows;
-    if (other.shown > 0) {
-        if (into.shown == 0) {
-            into.low = other.low;
-            into.tLow = other.tLow;
-            into.high = other.high;
-            into.tHigh = other.tHigh;
-        } else {
-            if (other.low < into.low) {
-                into.low = other.low;
-                into.tLow = other.tLow;
-            }
-            if (other.high > into.high) {
-                into.high = other.high;
-                into.tHigh = other.tHigh;
-            }
-        }
-        into.shown += other.shown;
-    }
-}
-
-void ReducedLine::add(double t, double value) {
-    if (std::isnan(t)) return;  // a time shown as asterisks has no place on the axis
-    if (bins_.empty()) start(t, 1.0);
-    double at = std::max(0.0, (t - origin_) / width_);
-    while (at >= static_cast<double>(bins)) {
-        for (std::size_t i = 0; i < bins / 2; ++i) {
-            Bin merged = bins_[2 * i];
-            merge(merged, bins_[2 * i + 1]);
-            bins_[i] = merged;
-        }
-        std::fill(bins_.begin() + bins / 2, bins_.end(), Bin{});
-        width_ *= 2;
-        at = (t - origin_) / width_;
-    }
-    Bin& b = bins_[static_cast<std::size_t>(at)];
-    if (b.rows == 0) b.tFirst = t;
-    ++b.rows;
-    if (std::isnan(value)) return;
-    if (b.shown == 0 || value < b.low) {
-        b.low = value;
-        b.tLow = t;
-    }
-    if (b.shown == 0 || value > b.high) {
-        b.high = value;
-        b.tHigh = t;
-    }
-    ++b.shown;
-}
-
-void ReducedLine::points(std::vector<double>& t, std::vector<double>& y) const {
-    t.clear();
-    y.clear();
-    for (const Bin& b : bins_) {
-        if (b.rows == 0) continue;
-        if (b.shown == 0) {
-            t.push_back(b.tFirst);
-            y.push_back(missing);
-        } else if (b.tLow == b.tHigh) {
-            t.push_back(b.tLow);
-            y.push_back(b.low);
-        } else {
-            bool lowFirst = b.tLow < b.tHigh;
-            t.push_back(lowFirst ? b.tLow : b.tHigh);
-            y.push_back(lowFirst ? b.low : b.high);
-            t.push_back(lowFirst ? b.tHigh : b.tLow);
-            y.push_back(lowFirst ? b.high : b.low);
-        }
-    }
-}
-
-void ReducedLine::range(double& low, double& high) const {
-    for (const Bin& b : bins_) {
-        if (b.shown == 0) continue;
-        low = std::min(low, b.low);
-        high = std::max(high, b.high);
-    }
-}
-
 bool plotFormatOf(const std::string& path, PlotFormat& format) {
     std::size_t dot = path.find_last_of('.');
     std::size_t slash = path.find_last_of('/');
@@ -526,77 +431,6 @@ const char* timeUnitOf(double span, double& divisor) {
     }
     divisor = 3600;
     return "h";
-}
-
-bool readPlotReport(ReportStream& stream, const ReportHeader& header, PlotReport& report, std::string& error) {
-    SummaryBuilder builder(header);
-    // The bins cover 0 to TMAX (a little more, for the last row's rounding);
-    // a later time, or no TMAX, widens them as it comes.
-    const ReportHeader& h = builder.header();
-    double width = h.TMAX.shown && h.TMAX.value > 0 ? h.TMAX.value / (ReducedLine::bins - 4)
-                   : h.DT.shown && h.DT.value > 0   ? h.DT.value
-                                                    : 1.0;
-    for (auto& quantity : report.lines)
-        for (ReducedLine& line : quantity) line.start(0.0, width);
-    ReportRow row;
-    ReportEnd end;
-    for (;;) {
-        ReadResult result = readRow(stream, row, end, error);
-        if (result == ReadResult::failed) return false;
-        if (result == ReadResult::end) break;
-        builder.addRow(row);
-        const double t = valueOrMissing(row.T);
-        if (row.T.shown) {
-            report.lastTime = row.T.value;
-            report.anyTime = true;
-        }
-        for (std::size_t k = 0; k < 3; ++k) {
-            report.lines[0][k].add(t, valueOrMissing(row.Q[k]));
-            report.lines[1][k].add(t, valueOrMissing(row.H[k]));
-            report.lines[2][k].add(t, valueOrMissing(row.U[k]));
-        }
-    }
-    report.summary = builder.finish(end);
-    return true;
-}
-
-std::vector<int> distinctStations(const ReportHeader& header) {
-    std::vector<int> stations;
-    for (int k = 0; k < 3; ++k) {
-        bool repeated = false;
-        for (int j : stations) repeated = repeated || header.station[j].value == header.station[k].value;
-        if (!repeated) stations.push_back(k);
-    }
-    return stations;
-}
-
-bool sameStations(const std::vector<std::unique_ptr<PlotReport>>& reports, std::string& error) {
-    const ReportHeader& first = reports[0]->summary.header;
-    const std::vector<int> stations = distinctStations(first);
-    for (std::size_t i = 1; i < reports.size(); ++i) {
-        const ReportHeader& h = reports[i]->summary.header;
-        const std::vector<int> other = distinctStations(h);
-        bool same = other.size() == stations.size();
-        // The same place along the channel: x within 0.1 % of its length
-        // (the grids may differ, and x is shown to three decimals).
-        double tolerance = first.LT.shown ? std::max(0.001 * first.LT.value, 0.001) : 0.001;
-        for (std::size_t j = 0; same && j < stations.size(); ++j) {
-            const ShownValue& a = first.x[static_cast<std::size_t>(stations[j])];
-            const ShownValue& b = h.x[static_cast<std::size_t>(other[j])];
-            same = a.shown && b.shown ? std::abs(a.value - b.value) <= tolerance
-                                      : first.station[static_cast<std::size_t>(stations[j])].value ==
-                                            h.station[static_cast<std::size_t>(other[j])].value;
-        }
-        if (!same) {
-            std::string a, b;
-            for (int k : stations) a += (a.empty() ? "" : ", ") + std::string("x = ") + valueText(first.x[k]) + " m";
-            for (int k : other) b += (b.empty() ? "" : ", ") + std::string("x = ") + valueText(h.x[k]) + " m";
-            error = "its stations (" + a + ") are not those of " + printable(reports[i]->file) + " (" + b +
-                    "): an overlay needs the same stations, in the same order";
-            return false;
-        }
-    }
-    return true;
 }
 
 bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, const std::string& path,

@@ -269,7 +269,7 @@ const ReportSummary& SummaryBuilder::finish(const ReportEnd& end) {
 }
 
 bool summariseReport(ReportStream& stream, const ReportHeader& header, ReportSummary& summary,
-                     std::string& error) {
+                     std::string& error, const std::function<void(const ReportRow&)>& eachRow) {
     SummaryBuilder builder(header);
     ReportRow row;
     ReportEnd end;
@@ -278,6 +278,7 @@ bool summariseReport(ReportStream& stream, const ReportHeader& header, ReportSum
         if (result == ReadResult::failed) return false;
         if (result == ReadResult::end) break;
         builder.addRow(row);
+        if (eachRow) eachRow(row);
     }
     summary = builder.finish(end);
     return true;

@@ -3,6 +3,7 @@
 // travel and attenuation along the channel, and how the run ended.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,9 +148,10 @@ private:
 /// Reads the rest of `stream` into `summary` (its header taken from
 /// `header`, with LT and x derived where they show asterisks) and fills in
 /// every figure of ReportSummary. Returns false with the reason in `error`
-/// when a line of the report cannot be read.
+/// when a line of the report cannot be read. `eachRow`, when given, sees
+/// every row as it is read.
 bool summariseReport(ReportStream& stream, const ReportHeader& header, ReportSummary& summary,
-                     std::string& error);
+                     std::string& error, const std::function<void(const ReportRow&)>& eachRow = {});
 
 /// Whether a station's peak has been seen to pass: it rose, and it is not in
 /// the last row, where the discharge may still be rising.
