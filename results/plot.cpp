@@ -433,38 +433,18 @@ const char* timeUnitOf(double span, double& divisor) {
     return "h";
 }
 
-bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, const std::string& path,
-                     PlotFormat format, std::string& error) {
-    static OutputFile out;
-    if (!openOutput(path, out, error)) return false;
-    FILE* file = openOutputStream(out);
-    if (file == nullptr) {
-        abandonOutput(out);
-        error = "cannot write through a stream";
-        return false;
-    }
-    plottedPath = &path;
-    plottedOutput = &out;
-    plsexit(onPlplotFailure);
-    plsabort(onPlplotAbort);
-    plplotAborted = false;
-    plplotAbort.clear();
+namespace {
 
+// The heading: the title, the data of the (first) report, the end of a
+// single report, and the warnings.
+std::vector<HeadingLine> headingLines(const std::vector<std::unique_ptr<PlotReport>>& reports) {
     const bool overlay = reports.size() > 1;
-    sizeScale = overlay ? 0.8 : 1.0;
     const PlotReport& first = *reports[0];
     const ReportHeader& h = first.summary.header;
-    const std::vector<int> stations = distinctStations(h);
-    const Axes axes = timeAxes(reports);
-
-    // The heading.
     std::vector<HeadingLine> heading;
     heading.push_back({overlay ? "Hydrographs of " + std::to_string(reports.size()) + " runs at the stations"
                                : std::string("Hydrographs at the stations"),
                        frameColour, titleSize});
-    std::vector<const ReportHeader*> headers;
-    for (const auto& r : reports) headers.push_back(&r->summary.header);
-    const std::vector<std::string> differing = differingData(headers);
     heading.push_back({channelText(h), frameColour, textSize});
     heading.push_back({inflowText(h), frameColour, textSize});
     if (overlay) {
@@ -503,7 +483,17 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
         }
     }
 
-    // The legend: the stations of one report, or the reports of an overlay.
+    return heading;
+}
+
+// The legend: the stations of one report, or the reports of an overlay.
+std::vector<LegendEntry> legendEntries(const std::vector<std::unique_ptr<PlotReport>>& reports,
+                                       const std::vector<int>& stations) {
+    const bool overlay = reports.size() > 1;
+    const ReportHeader& h = reports[0]->summary.header;
+    std::vector<const ReportHeader*> headers;
+    for (const auto& r : reports) headers.push_back(&r->summary.header);
+    const std::vector<std::string> differing = differingData(headers);
     std::vector<LegendEntry> legend;
     if (overlay) {
         for (std::size_t i = 0; i < reports.size(); ++i) {
@@ -519,6 +509,104 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
         for (std::size_t i = 0; i < stations.size(); ++i)
             legend.push_back({stationText(h, stations[i]), firstLineColour + static_cast<PLINT>(i)});
     }
+    return legend;
+}
+
+// The three rows of panels, from `panelsTop` down, each `height` high and
+// `gap` apart: a column for a single report (all its stations in each
+// panel), one per station for an overlay.
+void drawPanels(plstream& pls, const std::vector<std::unique_ptr<PlotReport>>& reports,
+                const std::vector<int>& stations, const Axes& axes, double panelsTop, double height, double gap) {
+    const bool overlay = reports.size() > 1;
+    const PlotReport& first = *reports[0];
+    const ReportHeader& h = first.summary.header;
+    const std::size_t columns = overlay ? stations.size() : 1;
+    const double left = overlay ? 0.07 : 0.11, right = 0.96, columnGap = 0.055;
+    const double columnWidth = (right - left - columnGap * static_cast<double>(columns - 1)) /
+                               static_cast<double>(columns);
+    // The unstable reports drawn first, under the others: their swings
+    // would hide a smooth line drawn before them.
+    std::vector<std::size_t> drawingOrder;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < reports.size(); ++i)
+            if (reports[i]->summary.unstable == (pass == 0)) drawingOrder.push_back(i);
+    std::vector<double> t, y;
+    for (std::size_t p = 0; p < 3; ++p) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            std::vector<int> drawn = overlay ? std::vector<int>{stations[c]} : stations;
+            double yLow = 0, yHigh = 0;
+            panelRange(reports, p, drawn, yLow, yHigh);
+            const double panelTop = panelsTop - static_cast<double>(p) * (height + gap);
+            const double x0 = left + static_cast<double>(c) * (columnWidth + columnGap);
+            pls.vpor(x0, x0 + columnWidth, panelTop - height, panelTop);
+            const bool labelled = p == 0 && c + 1 == columns;
+            if (labelled) {
+                // Room above the lines for the labels of the runs that
+                // stopped early, so that none sits on a line.
+                const double share = endLabelsShare(pls, reports);
+                if (share > 0) yHigh = yLow + (yHigh - yLow) / (1 - share);
+            }
+            pls.wind(axes.tLow, axes.tHigh, yLow, yHigh);
+            pls.col0(gridColour);
+            pls.box("g", 0, 0, "g", 0, 0);
+            pls.col0(frameColour);
+            const bool last = p == 2;
+            pls.box(last ? "bcnst" : "bcst", 0, 0, "bcnstv", 0, 0);
+            if (c == 0) pls.mtex("l", overlay ? 4.6 : 4.2, 0.5, 0.5, panelLabels[p]);
+            if (last) pls.mtex("b", 3.2, 0.5, 0.5, (std::string("Time T (") + axes.unit + ")").c_str());
+            if (overlay && p == 0) pls.mtex("t", 0.8, 0.5, 0.5, plain(stationText(h, stations[c])).c_str());
+
+            pls.width(1.6);
+            for (std::size_t i : drawingOrder) {
+                for (std::size_t j = 0; j < drawn.size(); ++j) {
+                    auto k = static_cast<std::size_t>(drawn[j]);
+                    reports[i]->lines[p][k].points(t, y);
+                    for (double& v : t) v /= axes.divisor;
+                    pls.col0(reportColour(overlay ? i : j));
+                    drawLine(pls, t, y);
+                }
+            }
+            pls.width(1.0);
+            drawEndMarks(pls, reports, axes, yLow, yHigh, p, drawn, labelled);
+            if (p == 0 && c == 0 && first.summary.rows == 1 && !overlay) {
+                pls.col0(frameColour);
+                pls.schr(0, textSize * sizeScale);
+                std::string note = "One time in the table (T = " + timeText(first.lastTime) +
+                                   "): a point for each station, no line";
+                pls.ptex((axes.tLow + axes.tHigh) / 2, yLow + (yHigh - yLow) * 0.15, 1, 0, 0.5,
+                         plain(note).c_str());
+                pls.schr(0, axisSize * sizeScale);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, const std::string& path,
+                     PlotFormat format, std::string& error) {
+    static OutputFile out;
+    if (!openOutput(path, out, error)) return false;
+    FILE* file = openOutputStream(out);
+    if (file == nullptr) {
+        abandonOutput(out);
+        error = "cannot write through a stream";
+        return false;
+    }
+    plottedPath = &path;
+    plottedOutput = &out;
+    plsexit(onPlplotFailure);
+    plsabort(onPlplotAbort);
+    plplotAborted = false;
+    plplotAbort.clear();
+
+    const bool overlay = reports.size() > 1;
+    sizeScale = overlay ? 0.8 : 1.0;
+    const std::vector<int> stations = distinctStations(reports[0]->summary.header);
+    const Axes axes = timeAxes(reports);
+
+    const std::vector<HeadingLine> heading = headingLines(reports);
+    const std::vector<LegendEntry> legend = legendEntries(reports, stations);
     const int legendColumns = overlay ? 1 : static_cast<int>(stations.size());
     const int legendRows = (static_cast<int>(legend.size()) + legendColumns - 1) / legendColumns;
 
@@ -560,67 +648,7 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
         drawLegend(pls, legend, legendColumns, overlay ? 0.07 : 0.11, 0.96, legendBottom, legendTop);
         pls.schr(0, axisSize * sizeScale);
 
-        // Columns: one for a single report (all its stations in each panel),
-        // one per station for an overlay.
-        const std::size_t columns = overlay ? stations.size() : 1;
-        const double left = overlay ? 0.07 : 0.11, right = 0.96, columnGap = 0.055;
-        const double columnWidth = (right - left - columnGap * static_cast<double>(columns - 1)) /
-                                   static_cast<double>(columns);
-        // The unstable reports drawn first, under the others: their swings
-        // would hide a smooth line drawn before them.
-        std::vector<std::size_t> drawingOrder;
-        for (int pass = 0; pass < 2; ++pass)
-            for (std::size_t i = 0; i < reports.size(); ++i)
-                if (reports[i]->summary.unstable == (pass == 0)) drawingOrder.push_back(i);
-        std::vector<double> t, y;
-        for (std::size_t p = 0; p < 3; ++p) {
-            for (std::size_t c = 0; c < columns; ++c) {
-                std::vector<int> drawn = overlay ? std::vector<int>{stations[c]} : stations;
-                double yLow = 0, yHigh = 0;
-                panelRange(reports, p, drawn, yLow, yHigh);
-                const double panelTop = panelsTop - static_cast<double>(p) * (height + gap);
-                const double x0 = left + static_cast<double>(c) * (columnWidth + columnGap);
-                pls.vpor(x0, x0 + columnWidth, panelTop - height, panelTop);
-                const bool labelled = p == 0 && c + 1 == columns;
-                if (labelled) {
-                    // Room above the lines for the labels of the runs that
-                    // stopped early, so that none sits on a line.
-                    const double share = endLabelsShare(pls, reports);
-                    if (share > 0) yHigh = yLow + (yHigh - yLow) / (1 - share);
-                }
-                pls.wind(axes.tLow, axes.tHigh, yLow, yHigh);
-                pls.col0(gridColour);
-                pls.box("g", 0, 0, "g", 0, 0);
-                pls.col0(frameColour);
-                const bool last = p == 2;
-                pls.box(last ? "bcnst" : "bcst", 0, 0, "bcnstv", 0, 0);
-                if (c == 0) pls.mtex("l", overlay ? 4.6 : 4.2, 0.5, 0.5, panelLabels[p]);
-                if (last) pls.mtex("b", 3.2, 0.5, 0.5, (std::string("Time T (") + axes.unit + ")").c_str());
-                if (overlay && p == 0) pls.mtex("t", 0.8, 0.5, 0.5, plain(stationText(h, stations[c])).c_str());
-
-                pls.width(1.6);
-                for (std::size_t i : drawingOrder) {
-                    for (std::size_t j = 0; j < drawn.size(); ++j) {
-                        auto k = static_cast<std::size_t>(drawn[j]);
-                        reports[i]->lines[p][k].points(t, y);
-                        for (double& v : t) v /= axes.divisor;
-                        pls.col0(reportColour(overlay ? i : j));
-                        drawLine(pls, t, y);
-                    }
-                }
-                pls.width(1.0);
-                drawEndMarks(pls, reports, axes, yLow, yHigh, p, drawn, labelled);
-                if (p == 0 && c == 0 && first.summary.rows == 1 && !overlay) {
-                    pls.col0(frameColour);
-                    pls.schr(0, textSize * sizeScale);
-                    std::string note = "One time in the table (T = " + timeText(first.lastTime) +
-                                       "): a point for each station, no line";
-                    pls.ptex((axes.tLow + axes.tHigh) / 2, yLow + (yHigh - yLow) * 0.15, 1, 0, 0.5,
-                             plain(note).c_str());
-                    pls.schr(0, axisSize * sizeScale);
-                }
-            }
-        }
+        drawPanels(pls, reports, stations, axes, panelsTop, height, gap);
     }  // the stream ends here: PLplot writes the rest of the figure and closes its file
     plottedPath = nullptr;
     plottedOutput = nullptr;
