@@ -10,6 +10,15 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
+std::string listOf(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
 std::vector<std::string> wrapText(const std::string& text, std::size_t width) {
     std::vector<std::string> lines;
     std::string current;

@@ -10,6 +10,7 @@
 #include "common/printable.hpp"
 #include "common/text.hpp"
 #include "results/output.hpp"
+#include "results/summary_text.hpp"
 
 namespace canal::results {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <sstream>
 
-#include "results/summary.hpp"
+#include "results/summary_text.hpp"
 #include "results/test_report.hpp"
 #include "tests/util/process.hpp"
 
