@@ -130,10 +130,14 @@ std::string derivedNote(const ReportSummary& s) {
 
 }  // namespace
 
-std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
+namespace {
+
+constexpr std::size_t labelWidth = 14;
+
+// The report's name, its data, its table and its end, and the warning of an
+// unstable run.
+void summaryData(std::string& out, const ReportSummary& s, const std::string& fileName) {
     const ReportHeader& h = s.header;
-    std::string out;
-    const std::size_t labelWidth = 14;
     line(out, pad("Report", labelWidth) + fileName);
     line(out, pad("Channel", labelWidth) + "B = " + shown(h.B) + " m   Z = " + shown(h.Z) + " m/m   Jf = " +
                   shown(h.Jf) + " m/m   n = " + shown(h.n) + " m^-1/3 s   hn = " + shown(h.hn) + " m   LT = " +
@@ -157,16 +161,24 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
     }
     line(out, "");
 
+}
+
+// The peak, the largest depth and the largest velocity at each station.
+void stationExtremes(std::string& out, const ReportSummary& s, const std::array<StationFlood, 3>& flood) {
+    const ReportHeader& h = s.header;
     line(out, "Station  Node            x   Peak discharge         at   Largest depth         at"
               "   Largest velocity         at");
-    std::array<StationFlood, 3> flood;
-    for (std::size_t k = 0; k < 3; ++k) flood[k] = floodFigures(s, k);
     for (std::size_t k = 0; k < 3; ++k) {
         const StationExtremes& e = s.stations[k];
         line(out, figure(std::to_string(k + 1), "", 7) + figure(h.station[k], "", 6) + figure(h.x[k], "m", 13) +
                       peakCells(flood[k], 17) + extremeCells(e.H, "m", 16) + extremeCells(e.U, "m/s", 19));
     }
 
+}
+
+// The flood volume and the stability verdict at each station, the outflow.
+void floodAndStability(std::string& out, const ReportSummary& s, const std::array<StationFlood, 3>& flood) {
+    const ReportHeader& h = s.header;
     line(out, "");
     line(out, "Flood volume (Q - Q0 over the table's time) and stability");
     line(out, "Station  Node     Flood volume   Passed   Oscillation");
@@ -181,8 +193,12 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
     line(out, pad("Outflow", labelWidth) + describeOutflow(s));
     if (notJudged) line(out, pad("Stability", labelWidth) + "not judged: " + whyNotJudged(s));
 
-    // The peak travels from upstream to downstream: take the distinct nodes
-    // in their order along the channel, whatever the order of the table.
+}
+
+// The stations of distinct nodes in their order along the channel,
+// whatever the order of the table: the peak travels from upstream to
+// downstream.
+std::vector<std::size_t> stationsAlong(const ReportHeader& h) {
     std::vector<std::size_t> along;
     for (std::size_t k = 0; k < 3; ++k) {
         bool repeated = false;
@@ -192,11 +208,17 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
     std::sort(along.begin(), along.end(),
               [&](std::size_t a, std::size_t b) { return h.station[a].value < h.station[b].value; });
 
+    return along;
+}
+
+// The peak's travel from each station to the next downstream.
+void peakTravel(std::string& out, const ReportSummary& s, const std::array<StationFlood, 3>& flood,
+                const std::vector<std::size_t>& along) {
+    const ReportHeader& h = s.header;
     // A peak largest in the last row may still be rising: downstream that
     // makes the travel time a lower bound and the attenuation an upper one;
     // upstream it leaves them unknown. One that never rose has no peak to
     // follow.
-    std::vector<std::string> notes;
     if (along.size() > 1) {
         line(out, "");
         line(out, "Peak travel along the channel");
@@ -210,6 +232,12 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
                           figure(boundedText(flood[down].attenuation, "<="), "%", 14));
         }
     }
+}
+
+// The peak's travel from the inflow to each station downstream of node 1.
+void peakTravelFromInflow(std::string& out, const ReportSummary& s, const std::array<StationFlood, 3>& flood,
+                          const std::vector<std::size_t>& along) {
+    const ReportHeader& h = s.header;
     std::vector<std::size_t> downstream;
     for (std::size_t k : along)
         if (!(h.station[k].shown && h.station[k].value == 1)) downstream.push_back(k);
@@ -223,6 +251,13 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
                           figure(boundedText(flood[k].inflowTravel, ">="), "s", 14) +
                           figure(boundedText(flood[k].inflowAttenuation, "<="), "%", 14));
     }
+}
+
+// The notes under the tables: peaks not seen to pass, values derived or
+// left out.
+std::vector<std::string> summaryNotes(const ReportSummary& s, const std::vector<std::size_t>& along) {
+    const ReportHeader& h = s.header;
+    std::vector<std::string> notes;
     for (std::size_t k : along) {
         const StationExtremes& e = s.stations[k];
         if (s.rows > 1 && e.Q.found && !e.rose)
@@ -239,6 +274,22 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
                         (s.asterisks == 1 ? " value of the table shows" : " values of the table show") +
                         " asterisks (too wide for the field) and " + (s.asterisks == 1 ? "is" : "are") +
                         " left out.");
+    return notes;
+}
+
+}  // namespace
+
+std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
+    std::string out;
+    summaryData(out, s, fileName);
+    std::array<StationFlood, 3> flood;
+    for (std::size_t k = 0; k < 3; ++k) flood[k] = floodFigures(s, k);
+    stationExtremes(out, s, flood);
+    floodAndStability(out, s, flood);
+    const std::vector<std::size_t> along = stationsAlong(s.header);
+    peakTravel(out, s, flood, along);
+    peakTravelFromInflow(out, s, flood, along);
+    const std::vector<std::string> notes = summaryNotes(s, along);
     if (!notes.empty()) {
         line(out, "");
         for (const std::string& note : notes) line(out, note);
