@@ -11,14 +11,16 @@ namespace {
 
 constexpr int createFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
 
-// The next of a sequence of names, different for each process and each call.
+// The next of a sequence of names, different for each process, thread and call.
 std::uint64_t nextSeed() {
-    static std::uint64_t state = 0;
+    thread_local std::uint64_t state = 0;
     if (state == 0) {
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
         state = (static_cast<std::uint64_t>(now.tv_sec) << 32) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
-                (static_cast<std::uint64_t>(::getpid()) << 16) ^ 0x9e3779b97f4a7c15u;
+                (static_cast<std::uint64_t>(::getpid()) << 16) ^
+                reinterpret_cast<std::uintptr_t>(&state) ^ 0x9e3779b97f4a7c15u;
+        if (state == 0) state = 1;  // xorshift never leaves 0
     }
     // xorshift64
     state ^= state << 13;
