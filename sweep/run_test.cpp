@@ -13,7 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "sweep/test_support.hpp"
+#include "common/file_descriptor.hpp"
+#include "sweep/test_sweep.hpp"
 
 namespace canal::sweep {
 namespace {
@@ -185,11 +186,11 @@ TEST(SweepRun, FolderRulesAndResume) {
 
     // A folder another canal-sweep works in (its lock held here) is refused,
     // as is an output that is a file; plan makes new sweeps only.
-    int lock = ::open(dir.file("out").c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    common::FileDescriptor lock(::open(dir.file("out").c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_TRUE(lock);
+    ASSERT_EQ(::flock(lock.get(), LOCK_EX), 0);
     auto busy = sweep({"run", dir.file("case.toml"), "-o", dir.file("out"), "--resume"});
-    ::close(lock);
+    lock.reset();
     EXPECT_EQ(busy.exitStatus, 2);
     EXPECT_EQ(busy.err, "canal-sweep: " + dir.file("out") + ": another canal-sweep is working in this folder\n");
     EXPECT_FALSE(fs::exists(dir.file("out/peak-6/status.txt")));
