@@ -188,6 +188,18 @@ async function main() {
     check(/unstable-results\.txt: normal end/.test(judged.ending), `the unstable example: its ending shown (${judged.ending})`);
     await page.screenshot({ path: path.join(shots, 'unstable.png'), fullPage: true });
 
+    // The trapezoid example replayed: the picture of the page in docs/web-page.png.
+    const example = answersOf('examples/trapezoid.txt');
+    await fresh();
+    await (await page.$('#answers-file')).uploadFile(example);
+    await page.waitForFunction(() => window.canalPage.piped && window.canalPage.status !== null && window.canalPage.shown, { timeout: 120000 });
+    const linuxExample = linuxRun(example, 'piped');
+    const exampleResults = fs.readdirSync(linuxExample.folder).find((n) => !['DIALOG.DAT', 'console', 'status'].includes(n));
+    await sameRun('the trapezoid example replayed', linuxExample, exampleResults);
+    const examplePixels = await drawn();
+    check(examplePixels.length === 3 && examplePixels.every((n) => n > 500), 'the trapezoid example: its hydrographs drawn');
+    await page.screenshot({ path: path.join(shots, 'web-page.png') });
+
     // A case file: its runs (a [sweep] of three roughnesses, the step a
     // fraction of the DTMAX canal shows), each run with the answers
     // canal-sweep gives canal, piped, as canal-sweep's own run of it.
