@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "solver/run_state.hpp"
+#include "solver/section.hpp"
 
 namespace canal {
 
@@ -43,6 +44,11 @@ bool acceptsStation(std::int32_t station, std::int32_t NN);
 /// (a frequency equal to it is accepted).
 bool acceptsFrequency(std::int32_t FREQ, float TMAX, float DT);
 
+/// The field in which the time-step message shows DTMAX: 8 characters with
+/// 3 decimals. A companion reads the DTMAX canal shows from it.
+inline constexpr int shownDTMAXWidth = 8;
+inline constexpr int shownDTMAXDecimals = 3;
+
 /// The characters of the results file name that the dialogue keeps.
 inline constexpr int resultsNameLength = static_cast<int>(sizeof(RunState::resultsFileName));
 
@@ -60,5 +66,23 @@ struct TimeStepData {
     float DTMAX = 0.0f;  // s
 };
 TimeStepData deriveTimeStepData(float B, float Z, float Jf, float n, float hn, float LT, std::int32_t NDIV);
+
+/// The uniform flow of the dialogue at the depth hn, computed as the
+/// dialogue computes it (uniformFlowOf), without ending the process:
+/// `failed` where canal's run ends there. The caller's flags are kept.
+struct UniformFlowData {
+    bool failed = false;
+    UniformFlow flow{};
+};
+UniformFlowData deriveUniformFlow(float B, float Z, float Jf, float n, float hn);
+
+/// The end of the hydrograph as the dialogue computes it (hydrographEnd),
+/// without ending the process: `failed` where canal's run ends there with a
+/// failure report (the sum overflows). The caller's flags are kept.
+struct HydrographEndData {
+    bool failed = false;
+    float TEND = 0.0f;  // s
+};
+HydrographEndData deriveHydrographEnd(float TASC, float TDEP);
 
 }  // namespace canal

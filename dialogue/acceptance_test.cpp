@@ -97,6 +97,29 @@ TEST(Acceptance, TimeStepDataAgreeWithTheDialoguesComputation) {
     }
 }
 
+// The hydrograph's end fails where the dialogue's checked sum ends the run:
+// at the largest times single precision holds, on both sides.
+TEST(Acceptance, HydrographEndFailsWhereTheDialoguesSumDoes) {
+    const float most = std::numeric_limits<float>::max();
+    const struct {
+        float TASC, TDEP;
+    } cases[] = {{600.0f, 1800.0f}, {most, 0.0f}, {most / 2, most / 2}, {3e38f, 3e38f}, {most, most}, {-most, -most}};
+    for (const auto& c : cases) {
+        const HydrographEndData data = deriveHydrographEnd(c.TASC, c.TDEP);
+        const test::ChildResult canal = test::runInChild([&] {
+            std::feclearexcept(FE_ALL_EXCEPT);
+            const float TEND = hydrographEnd<double>(c.TASC, c.TDEP);
+            checkFloatingPoint(TEND, [&] { hydrographEnd<Checked>(c.TASC, c.TDEP); });
+        });
+        EXPECT_EQ(data.failed, canal.exitStatus == 1) << c.TASC << " + " << c.TDEP << ": " << canal.err;
+        if (!data.failed) {
+            EXPECT_EQ(data.TEND, hydrographEnd<double>(c.TASC, c.TDEP));
+        }
+    }
+    EXPECT_FALSE(deriveHydrographEnd(most, 0.0f).failed);
+    EXPECT_TRUE(deriveHydrographEnd(3e38f, 3e38f).failed);
+}
+
 TEST(Acceptance, TimeStepDataLeaveTheCallersFlagsAsTheyWere) {
     std::feclearexcept(FE_ALL_EXCEPT);
     std::feraiseexcept(FE_INEXACT);

@@ -22,7 +22,8 @@ const std::vector<KeyRule> rules = {
     {"channel", "Z", KeyKind::real, true, "side slope, horizontal per vertical (0: rectangle)"},
     {"channel", "Jf", KeyKind::real, true, "bottom slope, m/m"},
     {"channel", "n", KeyKind::real, true, "Manning coefficient, m^-1/3 s"},
-    {"channel", "hn", KeyKind::real, true, "normal depth of the base flow, m"},
+    {"channel", "hn", KeyKind::real, false, "normal depth of the base flow, m (or Q0)"},
+    {"channel", "Q0", KeyKind::real, false, "base flow, m3/s, in place of hn: canal is given the depth of this flow"},
     {"channel", "LT", KeyKind::real, true, "channel length, m"},
     {"inflow", "rise", KeyKind::real, true, "rise time t' of the hydrograph, s"},
     {"inflow", "peak", KeyKind::real, true, "peak discharge QMAX, m3/s"},
@@ -124,6 +125,7 @@ bool readValue(Reader& r, const KeyRule& rule, const toml::node& node, Case& c) 
         case KeyKind::real:
         case KeyKind::count:
             if (rule.key == "reaches") c.reachesGiven = true;
+            if (rule.key == "Q0") c.Q0Given = true;
             return readNumber(r, where, rule, node, *numberField(c, rule.key));
         case KeyKind::step: return readStep(r, where, node, c.step);
         case KeyKind::stations: return readStations(r, where, node, c.stations);
@@ -285,6 +287,15 @@ bool parseCaseFile(const std::string& path, std::string text, CaseFile& file, st
             if (!readValue(r, *rule, value, file.base)) return false;
         }
     }
+    // The base flow by its depth or by its discharge, not both.
+    const KeyRule& hn = *findRule("channel", "hn");
+    const KeyRule& Q0 = *findRule("channel", "Q0");
+    const bool hnGiven = isSwept(file, hn) || document["channel"]["hn"];
+    const bool Q0Given = isSwept(file, Q0) || document["channel"]["Q0"];
+    if (hnGiven && Q0Given)
+        return r.fail("channel.Q0", "give hn or Q0, not both (Q0 sets the normal depth hn)");
+    if (!hnGiven && !Q0Given)
+        return r.fail("channel.hn", "missing (normal depth of the base flow, m; or Q0, the base flow, m3/s)");
     for (const KeyRule& rule : rules) {
         if (!rule.required || isSwept(file, rule)) continue;
         if (!document[rule.table][rule.key])

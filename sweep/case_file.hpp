@@ -28,6 +28,9 @@ struct Step {
 /// The answers of one run, each under the name of its key.
 struct Case {
     Number B, Z, Jf, n, hn, LT;  // [channel]: m, -, m/m, m^-1/3 s, m, m
+    bool Q0Given = false;        // [channel] Q0 in place of hn: hn is found from it
+    Number Q0;                   //           m3/s
+    std::string Q0Refusal;       //           why no hn was found, when none was
     Number rise, peak, fall;     // [inflow]: t' s, QMAX m3/s, t'' s
     bool reachesGiven = false;   // [grid]: false accepts the 100 reaches proposed
     Number reaches;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/input_dialogue.hpp"
+
 namespace canal::sweep {
 
 // In each variant's folder:
@@ -12,7 +14,7 @@ inline constexpr std::string_view answersName = "answers.txt";   // the stream g
 inline constexpr std::string_view consoleName = "console.txt";   // canal's standard output
 inline constexpr std::string_view errorsName = "errors.txt";     // canal's standard error
 inline constexpr std::string_view statusName = "status.txt";     // canal's exit status: the variant is finished
-inline constexpr std::string_view dialogueLogName = "DIALOG.DAT";  // written by canal itself
+using canal::dialogueLogName;  // written by canal itself
 
 // In the sweep's folder:
 inline constexpr std::string_view variantsName = "variants.csv";  // the variants and their swept values

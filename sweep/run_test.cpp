@@ -84,13 +84,47 @@ TEST(SweepRun, VariantFoldersReplayAndTheTableHasAllStations) {
             EXPECT_EQ(cells[column(header, "station")], std::to_string(k + 1));
             EXPECT_EQ(cells[column(header, "stability")], "stable");
         }
-        // The attenuation to the next station is that of the two peaks shown.
+        // The attenuation and travel time from the station before stand on
+        // the downstream station's row; those from the inflow peak (30 m3/s
+        // at 600 s) on every row but node 1's, the inflow itself.
         auto up = cellsOf(lines[1 + 3 * v]), down = cellsOf(lines[2 + 3 * v]);
         const double qUp = std::stod(up[column(header, "peak_Q_m3s")]);
         const double qDown = std::stod(down[column(header, "peak_Q_m3s")]);
-        EXPECT_NEAR(std::stod(up[column(header, "attenuation_pct")]), (qUp - qDown) / qUp * 100, 0.01);
+        const double tUp = std::stod(up[column(header, "peak_time_s")]);
+        const double tDown = std::stod(down[column(header, "peak_time_s")]);
+        EXPECT_NEAR(std::stod(down[column(header, "attenuation_pct")]), (qUp - qDown) / qUp * 100, 0.005);
+        EXPECT_NEAR(std::stod(down[column(header, "travel_time_s")]), tDown - tUp, 0.005);
+        EXPECT_NEAR(std::stod(down[column(header, "inflow_attenuation_pct")]), (30 - qDown) / 30 * 100, 0.005);
+        EXPECT_NEAR(std::stod(down[column(header, "inflow_travel_time_s")]), tDown - 600, 0.005);
+        for (const char* name : {"attenuation_pct", "travel_time_s", "inflow_attenuation_pct", "inflow_travel_time_s"})
+            EXPECT_EQ(up[column(header, name)], "") << name;
         EXPECT_GT(qUp, qDown);
     }
+}
+
+// The header line of the table, whole.
+TEST(SweepRun, TheHeaderLineOfTheTable) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), trapezoidCase("step = 2\nduration = 60\n", "[sweep]\nn = [0.02, 0.03]\n"));
+    ASSERT_EQ(sweep({"run", dir.file("case.toml"), "-o", dir.file("out")}).exitStatus, 0);
+    EXPECT_EQ(linesOf(readFile(dir.file("out/summary.csv")))[0],
+              "variant,n,exit_status,ending,DT_s,station,node,x_m,peak_Q_m3s,peak_time_s,largest_H_m,"
+              "attenuation_pct,travel_time_s,inflow_attenuation_pct,inflow_travel_time_s,flood_volume_m3,"
+              "flood_passed,oscillation,stability");
+}
+
+// The trapezoid at a quarter of its DTMAX stops on the Courant test at once:
+// one row of the base flow. No peak, no flood figure, the largest depth as
+// the row shows it, and a stability not judged.
+TEST(SweepRun, ARunStoppedAtOnceHasNoFloodFigures) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), trapezoidCase("step = \"DTMAX/4\"\nduration = 3600\n"));
+    EXPECT_EQ(sweep({"run", dir.file("case.toml"), "-o", dir.file("out")}).exitStatus, 3);
+    const auto lines = linesOf(readFile(dir.file("out/summary.csv")));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "case,2,Courant stop,6.427,1,1,0.000,,,1.200,,,,,,no,0.00,not judged");
+    EXPECT_EQ(lines[2], "case,2,Courant stop,6.427,2,11,1000.000,,,1.200,,,,,,no,0.00,not judged");
+    EXPECT_EQ(lines[3], "case,2,Courant stop,6.427,3,21,2000.000,,,1.200,,,,,,no,0.00,not judged");
 }
 
 // A Courant stop is a line of the table with its ending and canal's exit

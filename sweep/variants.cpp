@@ -1,6 +1,7 @@
 #include "sweep/variants.hpp"
 
 #include "sweep/case_values.hpp"
+#include "sweep/normal_depth.hpp"
 #include "sweep/run_files.hpp"
 
 namespace canal::sweep {
@@ -74,6 +75,7 @@ Case variantCase(const CaseFile& file, const Variant& variant) {
     Case c = file.base;
     for (std::size_t k = 0; k < file.sweep.size(); ++k)
         applySweptValue(c, *file.sweep[k].rule, file.sweep[k].values[variant.pick[k]]);
+    resolveNormalDepth(c);
     return c;
 }
 

@@ -17,6 +17,7 @@
 #include "sweep/messages.hpp"
 #include "sweep/outcome.hpp"
 #include "sweep/plan.hpp"
+#include "solver/run_state.hpp"
 #include "sweep/refinements.hpp"
 #include "sweep/run_files.hpp"
 #include "sweep/runner.hpp"
@@ -30,7 +31,6 @@ namespace {
 using results::ReportSummary;
 using results::ShownValue;
 
-constexpr int mostReaches = 100;  // the reaches canal proposes when the case gives none
 const char* const memberNames[] = {"coarse", "medium", "fine"};
 
 // The figures of the summary, in the order of verify.csv and the table.
@@ -51,9 +51,6 @@ constexpr FigureName figureNames[] = {
     {"travel_time_s", "travel time", "s"},
 };
 const FigureName& nameOf(Figure f) { return figureNames[static_cast<int>(f)]; }
-
-// The flood volume as summary.csv shows it, with one decimal.
-constexpr int volumeDecimals = 1;
 
 // A figure of one run as its report shows it: the value, its decimals.
 struct Shown {
@@ -89,48 +86,23 @@ std::string significant(double value) {
     return fixed(value, decimals);
 }
 
-// The station of the table next upstream of station k: the nearest smaller
-// node, or 3 when there is none.
-std::size_t previousUpstream(const results::ReportHeader& h, std::size_t k) {
-    std::size_t previous = 3;
-    for (std::size_t j = 0; j < 3; ++j) {
-        if (!(h.station[j].value < h.station[k].value)) continue;
-        if (previous == 3 || h.station[j].value > h.station[previous].value) previous = j;
-    }
-    return previous;
-}
-
-// A figure of station k of one run. A flood figure is empty where nothing
-// rose at the station; the travel time is from the station next upstream,
-// where the peak has been seen to pass both.
+// A figure of station k of one run, by the report library's rules: a flood
+// figure is empty where nothing rose at the station, and where it is only a
+// bound (a peak in the last row); the travel time is from the station next
+// upstream, where its peak has been seen to pass.
 Shown figureOf(const ReportSummary& s, std::size_t k, Figure f) {
-    const results::Extreme& q = s.stations[k].Q;
-    switch (f) {
-        case Figure::peak: return results::peakRose(q) ? fromField(q.value) : Shown{};
-        case Figure::peakTime: return results::peakRose(q) ? fromField(q.time) : Shown{};
-        case Figure::depth: return s.stations[k].H.found ? fromField(s.stations[k].H.value) : Shown{};
-        case Figure::volume: {
-            if (!results::peakRose(q)) return {};
-            Shown v;
-            v.text = fixed(s.stations[k].floodVolume, volumeDecimals);
-            v.value = std::strtod(v.text.c_str(), nullptr);
-            v.decimals = volumeDecimals;
-            return v;
-        }
-        case Figure::travel: {
-            const std::size_t up = previousUpstream(s.header, k);
-            if (up == 3) return {};
-            const results::Extreme& qUp = s.stations[up].Q;
-            if (!results::peakPassed(s, q) || !results::peakPassed(s, qUp) || !q.time.shown || !qUp.time.shown)
-                return {};
-            Shown v;
-            v.decimals = std::max(decimalsOf(q.time.view()), decimalsOf(qUp.time.view()));
-            v.text = fixed(q.time.value - qUp.time.value, v.decimals);
-            v.value = std::strtod(v.text.c_str(), nullptr);
-            return v;
-        }
-    }
-    return {};
+    if (f == Figure::depth) return s.stations[k].H.found ? fromField(s.stations[k].H.value) : Shown{};
+    const results::StationFlood flood = results::floodFigures(s, k);
+    const results::FloodFigure& figure = f == Figure::peak       ? flood.peak
+                                         : f == Figure::peakTime ? flood.peakTime
+                                         : f == Figure::volume   ? flood.volume
+                                                                 : flood.travel;
+    if (!figure.known || figure.bound) return {};
+    Shown v;
+    v.value = figure.value;
+    v.text = figure.text;
+    v.decimals = decimalsOf(figure.text);
+    return v;
 }
 
 // The case of one member: the variant's case with the member's grid, step,
@@ -241,7 +213,7 @@ Line figureLine(const std::string& lead, Figure f, const std::array<const Varian
             break;
         case Convergence::stopped: t += "not estimated: a refinement did not end normally"; break;
         case Convergence::absent:
-            t += f == Figure::travel && members[2]->haveReport && previousUpstream(members[2]->summary.header, k) == 3
+            t += f == Figure::travel && members[2]->haveReport && results::floodFigures(members[2]->summary, k).previous == 3
                      ? "none: no station upstream"
                      : "not estimated: not every refinement shows it";
             break;
@@ -275,7 +247,8 @@ int verifyCase(const CaseFile& file, const std::vector<Variant>& variants, const
             return exitFailure;
         }
         Discretisation d;
-        d.reaches = c.reachesGiven ? static_cast<int>(c.reaches.value) : mostReaches;
+        // Without reaches in the case, those canal proposes.
+        d.reaches = c.reachesGiven ? static_cast<int>(c.reaches.value) : MAXDIV;
         d.step = step;
         d.duration = c.duration.value;
         d.every = static_cast<int>(c.every.value);
