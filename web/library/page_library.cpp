@@ -75,6 +75,13 @@ EMSCRIPTEN_KEEPALIVE const char* canal_case_runs(const char* path) {
     std::string error;
     if (!readCaseFile(path, file, error))
         return give("{\"error\":" + quoted(error) + "}");
+    // The depth of a Q0 is found by canal's uniform-flow computation where it
+    // fails or not, which canal-sweep learns from the floating-point flags:
+    // WebAssembly has none, so the page does not look for that depth.
+    bool Q0 = file.base.Q0Given;
+    for (const SweptKey& key : file.sweep) Q0 = Q0 || key.rule->key == "Q0";
+    if (Q0)
+        return give("{\"error\":" + quoted(file.path + ": channel.Q0: not in the page (its depth is found by canal-sweep): give hn") + "}");
     std::string out = "{\"runs\":[";
     bool first = true;
     for (const Variant& variant : listVariants(file)) {

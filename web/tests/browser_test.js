@@ -230,6 +230,14 @@ async function main() {
     await page.waitForFunction(() => window.canalPage.caseError, { timeout: 30000 });
     const caseError = await page.evaluate(() => window.canalPage.caseError);
     check(caseError === 'broken.toml: channel.B: expected a number, found a string', `a file that holds no case: ${caseError}`);
+    // A case that gives Q0 in place of hn: its depth is canal-sweep's to find.
+    const trapezoidCase = fs.readFileSync(answersOf('examples/trapezoid.toml'), 'latin1').split('\n');
+    const withQ0 = answersFile('q0.toml', trapezoidCase.map((l) => (/^hn\s*=/.test(l) ? 'Q0 = 5.5' : l)).slice(0, -1));
+    await fresh();
+    await (await page.$('#case-file')).uploadFile(withQ0);
+    await page.waitForFunction(() => window.canalPage.caseError, { timeout: 30000 });
+    const q0Error = await page.evaluate(() => window.canalPage.caseError);
+    check(/^q0\.toml: channel\.Q0: not in the page/.test(q0Error), `a case that gives Q0: ${q0Error}`);
 
     // The 200000-step run, to its end, timed from the last answer.
     const long = answersOf('web/tests/long_run.txt');
