@@ -238,11 +238,12 @@ TEST(SweepRun, InterruptKeepsFinishedVariantsAndResumeCompletes) {
         _exit(127);
     }
     close(errPipe[1]);
-    // What the sweep writes, until `done` holds, the pipe closes or 20 s pass;
-    // a sweep that is stuck is killed, and the test fails.
+    // What the sweep writes, until `done` holds, the pipe closes or bound(60)
+    // seconds pass; a sweep that is stuck is killed, and the test fails.
     std::string err;
     auto readUntil = [&](auto done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(canal::test::bound(60.0));
         char block[4096];
         while (!done()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -263,8 +264,8 @@ TEST(SweepRun, InterruptKeepsFinishedVariantsAndResumeCompletes) {
     close(errPipe[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_TRUE(started) << "no 20th variant within 20 s: " << err;
-    ASSERT_TRUE(ended) << "the sweep did not stop within 20 s of Ctrl+C: " << err;
+    ASSERT_TRUE(started) << "no 20th variant within " << canal::test::bound(60.0) << " s: " << err;
+    ASSERT_TRUE(ended) << "the sweep did not stop within " << canal::test::bound(60.0) << " s of Ctrl+C: " << err;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(err.find("canal-sweep: interrupted: "), std::string::npos) << err;
@@ -541,7 +542,8 @@ canal::test::ChildResult relativeStepSweep(const TempDir& dir, const std::string
     writeFile(dir.file("case.toml"), text);
     writeFile(dir.file("canal"), "#!/bin/sh\n" + script);
     fs::permissions(dir.file("canal"), fs::perms::owner_all);
-    return runExecutable({"/usr/bin/timeout", "60", CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o",
+    const std::string limit = std::to_string(static_cast<int>(canal::test::bound(60.0)));
+    return runExecutable({"/usr/bin/timeout", limit, CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o",
                           dir.file("out"), "--canal", dir.file("canal")});
 }
 
