@@ -1,10 +1,9 @@
 #include "dialogue/results_file.hpp"
 
-#include "dialogue/acceptance.hpp"
-
 #include <array>
 #include <string_view>
 
+#include "dialogue/acceptance.hpp"
 #include "textio/fields.hpp"
 #include "textio/fpmath.hpp"
 #include "textio/records.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "sweep/courant_estimate.hpp"
-#include "sweep/test_support.hpp"
+#include "sweep/test_sweep.hpp"
 
 namespace canal::sweep {
 namespace {

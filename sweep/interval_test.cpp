@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sweep/case_file.hpp"
-#include "sweep/test_support.hpp"
+#include "sweep/test_sweep.hpp"
 #include "sweep/time_step.hpp"
 #include "sweep/validate.hpp"
 

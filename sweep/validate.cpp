@@ -132,7 +132,8 @@ bool checkCase(const Case& c, std::string& key, std::string& reason) {
             return fail("time.step", "DTMAX is " + seconds(DTMAX) + ", too wide for canal to show: give the step in seconds");
         std::string answer;
         double value = 0.0;
-        if (!relativeStepAnswer(shown, c.step.divisor, c.intervalGiven ? c.interval.value : 0.0, c.duration.value, answer, value, why))
+        if (!relativeStepAnswer(shown, c.step.divisor, c.intervalGiven ? c.interval.value : 0.0, c.duration.value,
+                                answer, value, why))
             return fail("time.step", why);
         if (!readStepAsCanal(answer, DTMAX, DT, why)) return fail("time.step", why);
         stepAnswer = answer;
