@@ -165,5 +165,18 @@ TEST(SweepInterval, SameRowTimesWhateverTheStep) {
         << readFile(dir.file("out/step-DTMAX_8/answers.txt"));
 }
 
+// verify halves the step with FREQ doubled: from the interval, its members
+// keep the rows at the case's times.
+TEST(SweepInterval, VerifyTakesFREQFromTheInterval) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), intervalCase("2", "60"));
+    auto result = sweep({"verify", dir.file("case.toml"), "-o", dir.file("out"), "--canal", CANAL_EXE});
+    EXPECT_NE(result.exitStatus, 2) << result.err;
+    for (const char* member : {"case_reaches-20_step-2_every-30", "case_reaches-20_step-1_every-60"}) {
+        const std::string report = readFile(dir.file("out/") + member + "/results.txt");
+        EXPECT_EQ(rowTimes(report).at(1), "60.00") << member;
+    }
+}
+
 }  // namespace
 }  // namespace canal::sweep
