@@ -130,6 +130,17 @@ TEST(Plot, ReportWithoutRowsOrUnwritableFigure) {
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") + ": the table has no row to draw\r\n");
 
+    // Rows whose every time is too wide for its field (asterisks) have no
+    // place on the time axis either: no figure.
+    const std::array<StationValues, 3> calm = {{{9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}}};
+    writeFile(dir.file("r.txt"), reportText({rowLine(12345678.0, calm), rowLine(12345680.0, calm)}, normalEnd));
+    run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt")});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") + ": the table has no row to draw\r\n");
+    bool exists = true;
+    readFile(dir.file("r.svg"), &exists);
+    EXPECT_FALSE(exists);
+
     writeFile(dir.file("r.txt"), reportText(floodRows(), normalEnd));
     run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt"), "-o", dir.file("no/such/folder/r.svg")});
     EXPECT_EQ(run.exitStatus, 1);
