@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/ending_signals.hpp"
 #include "results/report_fixture.hpp"
 #include "tests/util/process.hpp"
 
@@ -396,7 +395,7 @@ private:
 // program ends by that signal and removes the file it was writing aside;
 // the old output stays.
 TEST(Output, AnInterruptedConversionLeavesNoFileAside) {
-    for (int signal : canal::common::endingSignals) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU}) {
         SCOPED_TRACE(::strsignal(signal));
         TempDir dir;
         writeFile(dir.file("out.csv"), "the good old output\n");

@@ -198,6 +198,9 @@ TEST(Summary, TellsHowTheRunEnded) {
         {reportText({rows.begin(), rows.begin() + 3}, {}),
          "the file ends early: no end message after the last complete row (T = 80.00 s); the run was "
          "interrupted"},
+        {reportText({rows.begin(), rows.begin() + 1}, {}),
+         "the file ends early: no end message after the last complete row (T = 0.00 s); the run was "
+         "interrupted"},
         {reportText({rows.begin(), rows.begin() + 3}, {}) + rows[3].substr(0, 20),
          "the file ends early: no end message after the last complete row (T = 80.00 s); the run was "
          "interrupted; the row cut short at line 28 is left out"},
@@ -220,6 +223,19 @@ TEST(Summary, LeavesOutValuesShownAsAsterisks) {
     EXPECT_EQ(first[4], "9.595");
     EXPECT_EQ(first[6], "0.00");
     EXPECT_EQ(lines.back(), "2 values of the table show asterisks (too wide for the field) and are left out.");
+    lines = linesOf(summarise(reportText({rowLine(0, s), rowLine(2, wide)}, normalEnd)));
+    EXPECT_EQ(lines.back(), "1 value of the table shows asterisks (too wide for the field) and is left out.");
+}
+
+// A row every time step, or every few.
+TEST(Summary, TellsHowOftenARowIsWritten) {
+    const std::pair<int, std::string> cases[] = {{1, "a row every 1 time step"}, {2, "a row every 2 time steps"}};
+    for (const auto& [every, text] : cases) {
+        HeaderTexts texts;
+        texts.FREQ = integerText(every, 5);
+        std::vector<std::string> lines = linesOf(summarise(reportText(floodRows(), normalEnd, texts)));
+        EXPECT_TRUE(lineAfter(lines, "Computation").ends_with("s   " + text)) << lineAfter(lines, "Computation");
+    }
 }
 
 TEST(Summary, ReportWithoutRows) {
@@ -338,6 +354,41 @@ TEST(SummaryFigures, TheStabilityBoundsOnBothSides) {
         EXPECT_EQ(s.stations[2].unstable, c.unstable);
         EXPECT_EQ(s.unstable, c.unstable);
     }
+}
+
+// A swing exactly as large as the dead band is not counted, whether it comes
+// before the flood or after it: Q0 = 10.5 and QMAX = 60.5 m3/s make the band
+// 0.5 m3/s, and 10.5 and 11.0 are exact in binary, so are their differences.
+TEST(SummaryFigures, ASwingAsLargeAsTheDeadBandIsNotCounted) {
+    const std::vector<double> flood = {10.5, 60.5, 10.5};
+    std::vector<double> before = withSwings({10.5}, 11.0, 5);
+    before.insert(before.end(), flood.begin() + 1, flood.end());
+    const std::pair<const char*, std::vector<double>> cases[] = {
+        {"swings before the flood", before},
+        {"swings after the flood", withSwings(flood, 11.0, 5)},
+    };
+    for (const auto& [what, Q] : cases) {
+        SCOPED_TRACE(what);
+        HeaderTexts texts;
+        texts.Qo = fixedText(10.5, 8, 3);
+        texts.QMAX = fixedText(60.5, 8, 3);
+        ReportSummary s = figuresOf(reportText(rowsOf(Q), normalEnd, texts));
+        EXPECT_EQ(s.stations[2].oscillation, 1.0);
+    }
+}
+
+// A first station whose flood volume is nil (the discharge as far below Q0
+// as it rose above it) has no share to give: the outflow is not known.
+TEST(SummaryFigures, NoShareOfANilFloodVolume) {
+    HeaderTexts texts;
+    texts.Qo = fixedText(10.5, 8, 3);
+    texts.QMAX = fixedText(20.5, 8, 3);
+    ReportSummary s = figuresOf(reportText(rowsOf({10.5, 20.5, 10.5, 0.5, 10.5, 10.5}), normalEnd, texts));
+    EXPECT_EQ(s.stations[0].floodVolume, 0.0);
+    EXPECT_TRUE(s.stations[0].floodPassed);
+    EXPECT_FALSE(s.outflowShareKnown);
+    std::vector<std::string> lines = linesOf(formatSummary(s, "r.txt"));
+    EXPECT_TRUE(lineAfter(lines, "Outflow").starts_with("not known")) << lineAfter(lines, "Outflow");
 }
 
 // The wave has passed a station when its peak is behind and its discharge
