@@ -228,6 +228,13 @@ TEST(Plot, TheEndOfARunStoppedEarlyIsMarked) {
         ASSERT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_NE(svgTexts(dir.file("r.svg")).find(std::string(words) + " at 6 min\n"), std::string::npos) << words;
     }
+    // A normal end whose message is cut inside its text is a report cut short.
+    writeFile(dir.file("r.txt"), reportText(rows, {"", ""}) + " FIM NORMAL DO");
+    run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt"), "-o", dir.file("r.svg")});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    texts = svgTexts(dir.file("r.svg"));
+    EXPECT_NE(texts.find("normal end at 6 min\n"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("(end message cut short)"), std::string::npos) << texts;
 
     // Overlaid, the label beside the line is the end alone (the legend names
     // the report with it): a file name there ran off the page.
@@ -293,6 +300,20 @@ TEST(Plot, StationsOverlayWithinTheirToleranceOnly) {
         bool exists = false;
         readFile(dir.file("o.svg"), &exists);
         EXPECT_EQ(exists, overlaid);
+    }
+    // Two distinct stations (a node repeated) do not overlay three, in
+    // either order.
+    HeaderTexts repeated;
+    repeated.stations(1, 6, 6, 100);
+    writeFile(dir.file("b.txt"), reportText(floodRows(), normalEnd, repeated));
+    for (const auto& [first, second] : {std::pair{"a.txt", "b.txt"}, std::pair{"b.txt", "a.txt"}}) {
+        SCOPED_TRACE(first);
+        auto run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file(first), dir.file(second), "-o", dir.file("o.svg")});
+        EXPECT_EQ(run.exitStatus, 1) << run.err;
+        EXPECT_NE(run.err.find("an overlay needs the same stations"), std::string::npos) << run.err;
+        bool exists = false;
+        readFile(dir.file("o.svg"), &exists);
+        EXPECT_FALSE(exists);
     }
 }
 

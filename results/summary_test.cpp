@@ -161,6 +161,8 @@ TEST(Summary, OneRowTellsNoTravel) {
     std::vector<std::string> lines = linesOf(summarise(reportText(rows, normalEnd)));
     EXPECT_EQ(travelLine(lines, "1", "6"), (std::vector<std::string>{"1", "6", "500.000", "m", "-", "s", "-", "%"}));
     EXPECT_EQ(travelLine(lines, "6", "11"), (std::vector<std::string>{"6", "11", "500.000", "m", "-", "s", "-", "%"}));
+    // Nor can one row tell that no flood has come, at any station or in the outflow.
+    for (const std::string& line : lines) EXPECT_EQ(line.find("no flood"), std::string::npos) << line;
 }
 
 // Stations whose discharge never rises above the first row (the initial
@@ -225,6 +227,19 @@ TEST(Summary, LeavesOutValuesShownAsAsterisks) {
     EXPECT_EQ(lines.back(), "2 values of the table show asterisks (too wide for the field) and are left out.");
     lines = linesOf(summarise(reportText({rowLine(0, s), rowLine(2, wide)}, normalEnd)));
     EXPECT_EQ(lines.back(), "1 value of the table shows asterisks (too wide for the field) and is left out.");
+}
+
+// The warnings are wrapped in lines of at most their width: a line of the
+// width exactly is kept whole, one more character moves the word down, and
+// a word longer than the width stands alone.
+TEST(Summary, WrappedLinesFillTheirWidth) {
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"aaaa bbbbb", {"aaaa bbbbb"}},
+        {"aaaa bbbbbb", {"aaaa", "bbbbbb"}},
+        {"aaaaaaaaaaa b", {"aaaaaaaaaaa", "b"}},
+        {"a  b", {"a b"}},
+    };
+    for (const auto& [text, lines] : cases) EXPECT_EQ(wrapText(text, 10), lines) << text;
 }
 
 // A row every time step, or every few.
@@ -427,6 +442,15 @@ TEST(SummaryFigures, LengthAndPositionsShownAsAsterisksAreDerived) {
     EXPECT_EQ(s.header.x[1].view(), "10000.000");
     EXPECT_EQ(s.header.x[2].view(), "20000.000");
     EXPECT_EQ(s.header.x[0].view(), "0.000");
+    EXPECT_NE(formatSummary(s, "r.txt").find("The report shows asterisks for LT and x at nodes 51 and 101 (too wide"),
+              std::string::npos);
+
+    // One position alone.
+    texts.stations(1, 11, 101, 200);  // x = 0, 2000, 20000 (asterisks)
+    s = figuresOf(reportText(triangleRows(100), normalEnd, texts));
+    EXPECT_EQ(s.derivedX, (std::array<bool, 3>{false, false, true}));
+    EXPECT_NE(formatSummary(s, "r.txt").find("The report shows asterisks for LT and x at node 101 (too wide"),
+              std::string::npos);
 }
 
 }  // namespace
