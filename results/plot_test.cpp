@@ -228,6 +228,12 @@ TEST(Plot, TheEndOfARunStoppedEarlyIsMarked) {
         ASSERT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_NE(svgTexts(dir.file("r.svg")).find(std::string(words) + " at 6 min\n"), std::string::npos) << words;
     }
+    // A normal end is told with its time alone: TMAX is where it ended.
+    writeFile(dir.file("whole.txt"), reportText(floodRows(), normalEnd));
+    run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("whole.txt"), "-o", dir.file("r.svg")});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    texts = svgTexts(dir.file("r.svg"));
+    EXPECT_NE(texts.find("Run end:  normal end at T = 800.00 s\n"), std::string::npos) << texts;
     // A normal end whose message is cut inside its text is a report cut short.
     writeFile(dir.file("r.txt"), reportText(rows, {"", ""}) + " FIM NORMAL DO");
     run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt"), "-o", dir.file("r.svg")});
@@ -245,6 +251,29 @@ TEST(Plot, TheEndOfARunStoppedEarlyIsMarked) {
     texts = svgTexts(dir.file("o.svg"));
     EXPECT_NE(texts.find("\nCourant stop at 6 min\n"), std::string::npos) << texts;
     EXPECT_NE(texts.find(dir.file("r.txt") + ";  Courant stop at T = 360.00 s"), std::string::npos) << texts;
+}
+
+// An overlay warns in a line for each unstable report up to two of them,
+// and in one line for them all from three on.
+TEST(Plot, AnOverlayWarnsOfEachUnstableReportOrOfThemAll) {
+    TempDir dir;
+    const std::string wobbly = reportText(triangleRows(2400, 2.0), normalEnd);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) writeFile(dir.file(name), wobbly);
+    writeFile(dir.file("calm.txt"), reportText(triangleRows(2400), normalEnd));
+    auto run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("a.txt"), dir.file("b.txt"), dir.file("calm.txt"),
+                              "-o", dir.file("o.svg")});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::string texts = svgTexts(dir.file("o.svg"));
+    for (const char* name : {"a.txt", "b.txt"})
+        EXPECT_NE(texts.find("WARNING: " + dir.file(name) + " is numerically unstable"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("reports are numerically unstable"), std::string::npos) << texts;
+
+    run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("a.txt"), dir.file("b.txt"), dir.file("c.txt"),
+                         dir.file("calm.txt"), "-o", dir.file("o.svg")});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    texts = svgTexts(dir.file("o.svg"));
+    EXPECT_NE(texts.find("WARNING: 3 of the 4 reports are numerically unstable"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find(" is numerically unstable (its discharge"), std::string::npos) << texts;
 }
 
 TEST(Plot, OneTimeGivesASensibleAxisAndSaysSo) {
