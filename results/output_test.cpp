@@ -302,6 +302,17 @@ TEST(Output, ANewOutputHasTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {
     struct stat st {};
     ASSERT_EQ(::stat(dir.file("new.csv").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    // Under other masks, inherited from this process.
+    for (mode_t other : {mode_t{0}, mode_t{027}}) {
+        SCOPED_TRACE(other);
+        ::unlink(dir.file("new.csv").c_str());
+        ::umask(other);
+        run = runExecutable({CANAL_RESULTS_EXE, "csv", dir.file("r.txt"), "-o", dir.file("new.csv")});
+        ::umask(mask);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        ASSERT_EQ(::stat(dir.file("new.csv").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~other);
+    }
 
     writeFile(dir.file("old.svg"), "old");
     ASSERT_EQ(::chmod(dir.file("old.svg").c_str(), 0640), 0);

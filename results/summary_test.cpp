@@ -293,6 +293,16 @@ TEST(SummaryFigures, FloodVolumesAndTheShareThatCameOut) {
     EXPECT_NEAR(s.outflowShare, 9.0 / 15.405, 1e-4);
 }
 
+// A row whose time is shown as asterisks has no place in the time integral:
+// the flood volumes are those of the rows before it.
+TEST(SummaryFigures, ARowWithoutItsTimeAddsNoVolume) {
+    std::vector<std::string> rows = triangleRows(2400);
+    rows.push_back(rowLine(12345678.0, {{{10.595, 2.0, 0.96}, {10.595, 2.0, 0.96}, {10.595, 2.0, 0.96}}}));
+    ReportSummary s = figuresOf(reportText(rows, normalEnd));
+    EXPECT_NEAR(s.stations[0].floodVolume, 15.405 * 600, 0.5);
+    EXPECT_NEAR(s.stations[2].floodVolume, 9.0 * 600, 0.5);
+}
+
 TEST(SummaryFigures, AWaveStillPassingIsNotPassed) {
     // At 1200 s station 3 (its triangle from 400 to 1600 s) is still falling.
     ReportSummary s = figuresOf(reportText(triangleRows(1200), normalEnd));
