@@ -1,7 +1,7 @@
 #include <string_view>
 
 #include "solver/driver.hpp"
-#include "textio/files.hpp"
+#include "textio/start.hpp"
 #include "textio/platform.hpp"
 
 #ifndef CANAL_VERSION

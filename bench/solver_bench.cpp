@@ -20,6 +20,7 @@
 #include "solver/test_channels.hpp"
 #include "textio/console.hpp"
 #include "textio/fpmath.hpp"
+#include "textio/records.hpp"
 
 namespace canal {
 namespace {

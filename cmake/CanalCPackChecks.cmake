@@ -9,7 +9,7 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     find_program(CANAL_TOOL_${program} ${program})
     if(NOT CANAL_TOOL_${program})
       message(FATAL_ERROR "cpack -G DEB derives Depends with ${program}: install ${package} "
-                          "(scripts/install-dependencies installs everything).")
+                          "(scripts/install-dependencies --all installs it).")
     endif()
   endforeach()
 endif()

@@ -14,8 +14,12 @@ add_compile_options(-Wall -Wextra)
 # so the operations must raise them where the source has them and not be moved
 # across the look at the flags: GCC keeps them by default, Clang only with
 # -ftrapping-math (without it a comparison with a NaN need not raise invalid
-# under Clang).
-add_compile_options(-ffp-contract=off -fno-fast-math -ftrapping-math)
+# under Clang). WebAssembly has no flags to keep: the web build replays
+# every piece instead (textio/fpmath.hpp), and its Clang refuses the option.
+add_compile_options(-ffp-contract=off -fno-fast-math)
+if(NOT EMSCRIPTEN)
+  add_compile_options(-ftrapping-math)
+endif()
 
 option(CANAL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(CANAL_SANITIZE)

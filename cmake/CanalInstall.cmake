@@ -1,6 +1,7 @@
 # What `cmake --install` and the Debian package install besides the programs
 # and the HTML manual (each installed by its folder): the manual pages and,
-# under share/doc/canal, the examples, the copyright and the changelog.
+# under share/doc/canal, the README, the examples, the copyright and the
+# changelog.
 #
 # The manual pages and the changelog are compressed as Debian wants them,
 # with gzip -9n (no name and no time stamp: the same bytes on every build).
@@ -47,6 +48,11 @@ canal_install_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog ${CMAKE_INSTA
 add_custom_target(canal_compressed_docs ALL DEPENDS ${canal_compressed})
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The maintainer of the Debian package is the contact of its copyright file.
+set(CANAL_PACKAGE_MAINTAINER "canal developers <canal-maintainers@example.org>" CACHE STRING
+    "Maintainer field of the Debian package, and Upstream-Contact of its copyright file")
 
 # The copyright file in Debian's machine-readable format, made from LICENSE:
 # its copyright line, and the licence text indented by one blank with its

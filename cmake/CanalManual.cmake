@@ -11,5 +11,5 @@ if(NOT CANAL_MANUAL_WANTED STREQUAL "OFF")
 endif()
 canal_feature_decision(CANAL_BUILD_MANUAL CANAL_MANUAL "${CANAL_PANDOC}"
   PART "HTML manual" FOUND_AS "${CANAL_PANDOC}" NEEDS pandoc
-  GET "install pandoc (scripts/install-dependencies installs everything)"
+  GET "install pandoc (scripts/install-dependencies --all installs it)"
   WITHOUT "build without the HTML manual (docs/manual.md reads as it is)")

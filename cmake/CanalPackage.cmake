@@ -3,8 +3,8 @@
 # scripts/check-package checks it (contents, lintian); .ci/run builds and
 # checks it as a packager would (scripts/build-package).
 
-set(CANAL_PACKAGE_MAINTAINER "canal developers <canal-maintainers@example.org>" CACHE STRING
-    "Maintainer field of the Debian package")
+# CANAL_PACKAGE_MAINTAINER, the Maintainer field, is set by CanalInstall.cmake
+# (the copyright file names it too).
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME canal)

@@ -14,5 +14,5 @@ if(NOT CANAL_RESULTS_WANTED STREQUAL "OFF")
 endif()
 canal_feature_decision(CANAL_BUILD_RESULTS CANAL_RESULTS "${PLPLOT_FOUND}"
   PART canal-results FOUND_AS "PLplot ${PLPLOT_plplot_VERSION}" NEEDS PLplot
-  GET "install pkg-config, libplplot-dev and plplot-driver-cairo (scripts/install-dependencies installs everything)"
+  GET "install pkg-config, libplplot-dev and plplot-driver-cairo (scripts/install-dependencies installs them)"
   WITHOUT "build canal alone")

@@ -11,7 +11,7 @@ set_property(CACHE CANAL_SWEEP PROPERTY STRINGS AUTO ON OFF)
 
 string(TOUPPER "${CANAL_SWEEP}" canal_sweep_wanted)
 set(CANAL_BUILD_SWEEP OFF)
-set(canal_get_sweep "install libtomlplusplus-dev, libcli11-dev and libnlopt-cxx-dev (scripts/install-dependencies installs everything)")
+set(canal_get_sweep "install libtomlplusplus-dev, libcli11-dev and libnlopt-cxx-dev (scripts/install-dependencies installs them)")
 
 if(canal_sweep_wanted STREQUAL "AUTO" OR CANAL_SWEEP)
   find_package(tomlplusplus QUIET)

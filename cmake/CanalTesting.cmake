@@ -16,7 +16,7 @@ if(BUILD_TESTING)
   if(CANAL_GTEST_SOURCE_DIR)
     if(NOT EXISTS ${CANAL_GTEST_SOURCE_DIR}/CMakeLists.txt)
       message(FATAL_ERROR "No GoogleTest sources in ${CANAL_GTEST_SOURCE_DIR}: install libgtest-dev "
-                          "(scripts/install-dependencies installs everything), ${canal_without_tests}.")
+                          "(scripts/install-dependencies installs it), ${canal_without_tests}.")
     endif()
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -25,14 +25,14 @@ if(BUILD_TESTING)
     find_package(GTest)
     if(NOT GTest_FOUND)
       message(FATAL_ERROR "The tests need GoogleTest: install libgtest-dev "
-                          "(scripts/install-dependencies installs everything), ${canal_without_tests}.")
+                          "(scripts/install-dependencies installs it), ${canal_without_tests}.")
     endif()
   endif()
   include(GoogleTest)
   find_package(Python3 COMPONENTS Interpreter)
   if(NOT Python3_FOUND)
     message(FATAL_ERROR "The tests need Python 3 (the reference model): install python3 "
-                        "(scripts/install-dependencies installs everything), ${canal_without_tests}.")
+                        "(scripts/install-dependencies installs it), ${canal_without_tests}.")
   endif()
 
   if(CANAL_BENCHMARKS)
@@ -104,7 +104,7 @@ else()
 endif()
 
 # canal_add_tests(<library>... [PREFIX <prefix>] [RUNS <executable>...] [TIMEOUT <seconds>]
-#                 [POSIX_ONLY <name>...] [SCALAR_TOO <name>...])
+#                 [POSIX_ONLY <name>...] [SCALAR_TOO <name>...] [EXCEPT <name>...])
 #
 # One test executable per *_test.cpp of the calling folder, named <prefix>
 # and the file name (the prefix keeps apart the tests of folders that have
@@ -120,12 +120,13 @@ endif()
 # Windows; a *_windows_test.cpp is built for Windows only. The tests named
 # after SCALAR_TOO run a second time, with the suffix .ScalarNodes, under
 # CANAL_SCALAR_NODES=1: the interior nodes then go one at a time, also in the
-# programs they start. Does nothing when the tests are not built.
+# programs they start. The tests named after EXCEPT are left to the folder,
+# which builds them otherwise. Does nothing when the tests are not built.
 function(canal_add_tests)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;TIMEOUT" "RUNS;POSIX_ONLY;SCALAR_TOO")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;TIMEOUT" "RUNS;POSIX_ONLY;SCALAR_TOO;EXCEPT")
   set(properties)
   set(timeoutProperty)
   if(arg_TIMEOUT)
@@ -150,7 +151,9 @@ function(canal_add_tests)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(test IN LISTS tests)
     get_filename_component(name ${test} NAME_WE)
-    if(WIN32 AND (name MATCHES "_posix_test$" OR name IN_LIST arg_POSIX_ONLY))
+    if(name IN_LIST arg_EXCEPT)
+      continue()
+    elseif(WIN32 AND (name MATCHES "_posix_test$" OR name IN_LIST arg_POSIX_ONLY))
       continue()
     elseif(NOT WIN32 AND name MATCHES "_windows_test$")
       continue()

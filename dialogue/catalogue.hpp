@@ -4,6 +4,7 @@
 // a message ends with endRecord; a message whose last record is empty ends
 // with an endRecord line and a "last record: empty" note.
 
+#include "dialogue/acceptance.hpp"
 #include "textio/records.hpp"
 
 namespace canal::catalogue {
@@ -99,7 +100,7 @@ constexpr Item timeStep[] = {
     text(" A CELERIDADE DAS ONDAS DE GRAVIDADE EH,"), blanks(3), text("Co (m/s) ="), text(" (g*hn)^0.5 = "), fixedField(8, 3), endRecord,
                                                                                 endRecord,
     text(" A CONDICAO DE ESTABILIDADE DE COURANT EXIGE QUE DT < (DX"), text(" / (ABS(Uo) + Co)"), endRecord,
-    text(" O VALOR MAXIMO DE DT EH DADO POR: DTMAX= DX / (ABS(Uo)"), text(" + Co) : "), fixedField(8, 3), text(" s"), endRecord,
+    text(" O VALOR MAXIMO DE DT EH DADO POR: DTMAX= DX / (ABS(Uo)"), text(" + Co) : "), fixedField(shownDTMAXWidth, shownDTMAXDecimals), text(" s"), endRecord,
                                                                                 endRecord,
     // last record: empty
 };

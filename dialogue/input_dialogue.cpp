@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "dialogue/acceptance.hpp"
 #include "dialogue/catalogue.hpp"
 #include "solver/section.hpp"
 #include "textio/failure.hpp"
@@ -41,19 +42,12 @@ void ask(RecordLayout question, std::int32_t& field) {
     while (readFailed(readInteger(field)));
 }
 
-// The end of the hydrograph as the dialogue shows it: a sum of two large
-// times overflows single precision.
-template <class Real>
-float hydrographEnd(float TASC, float TDEP) { return stored(Real{TDEP} + TASC); }
-
-bool isValidStation(std::int32_t station, std::int32_t NN) { return station >= 1 && station <= NN; }
-
 }  // namespace
 
 void runInputDialogue(RunState& state, OutputChannel& results) {
     namespace msg = catalogue;
 
-    openOrCreate(dialogueLog, "DIALOG.DAT");
+    openOrCreate(dialogueLog, dialogueLogName);
     for (int i = 0; i < 2; ++i) {
         writeFreeForm(consoleChannel());
         writeFreeForm(dialogueLog);
@@ -82,20 +76,19 @@ void runInputDialogue(RunState& state, OutputChannel& results) {
     checkFloatingPoint(TEND, [&] { hydrographEnd<Checked>(state.TASC, state.TDEP); });
     show(msg::hydrographEnd, {value(TEND)});
 
-    // The space step: MAXDIV reaches unless the user chooses the number. A
-    // single-precision length over 1 to 100 reaches cannot fail.
+    // The space step: MAXDIV reaches unless the user chooses the number.
     state.NDIV = MAXDIV;
     state.NN = NNMAX;
-    state.DX = stored(double(state.LT) / double(MAXDIV));
+    state.DX = spaceStep(state.LT, MAXDIV);
     for (;;) {
         show(msg::spaceStep, {value(state.LT), value(MAXDIV), value(state.DX)});
         char answer[1];
         readText(answer);
-        if (answer[0] != 'N' && answer[0] != 'n') break;
+        if (!choosesReaches(answer[0])) break;
         ask(msg::questionNDIV, state.NDIV);
-        if (state.NDIV < 1 || state.NDIV > MAXDIV) continue;
-        state.DX = stored(double(state.LT) / double(state.NDIV));
-        state.NN = state.NDIV + 1;
+        if (!acceptsReaches(state.NDIV)) continue;
+        state.DX = spaceStep(state.LT, state.NDIV);
+        state.NN = nodesOf(state.NDIV);
         show(msg::spaceStepResult, {value(state.DX), value(state.NN)});
         break;
     }
@@ -108,22 +101,20 @@ void runInputDialogue(RunState& state, OutputChannel& results) {
     do {
         show(msg::timeStep, {value(state.Qo), value(state.Uo), value(state.Co), value(DTMAX)});
         ask(msg::questionDT, state.DT);
-    } while (!(state.DT > 0.0f) || state.DT > DTMAX);
+    } while (!acceptsTimeStep(state.DT, DTMAX));
 
     do ask(msg::questionTMAX, state.TMAX);
-    while (!(state.TMAX >= state.DT));
+    while (!acceptsDuration(state.TMAX, state.DT));
 
     for (;;) {
         show(msg::stations, {value(state.NN)});
         if (readFailed(readIntegers(state.STATION))) continue;
-        if (isValidStation(state.STATION[0], state.NN) && isValidStation(state.STATION[1], state.NN) &&
-            isValidStation(state.STATION[2], state.NN)) break;
+        if (acceptsStation(state.STATION[0], state.NN) && acceptsStation(state.STATION[1], state.NN) &&
+            acceptsStation(state.STATION[2], state.NN)) break;
     }
 
-    // FREQ equal to the unrounded quotient is accepted.
-    const double stepsInRun = double(state.TMAX) / double(state.DT);
     do ask(msg::questionFREQ, state.FREQ);
-    while (state.FREQ < 1 || double(state.FREQ) > stepsInRun);
+    while (!acceptsFrequency(state.FREQ, state.TMAX, state.DT));
 
     // Any failure to create the file, an existing one included, asks for another name.
     do {

@@ -8,6 +8,7 @@
 
 #include "tests/util/process.hpp"
 #include "textio/platform.hpp"
+#include "textio/records.hpp"
 
 namespace canal {
 namespace {

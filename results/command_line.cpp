@@ -21,46 +21,47 @@ namespace canal::results {
 namespace {
 
 constexpr std::string_view usageText =
-    "Usage: canal-results summary FILE...\r\n"
-    "       canal-results csv FILE [-o OUT]\r\n"
-    "       canal-results plot FILE... [-o OUT]\r\n"
-    "       canal-results --help | --version\r\n";
+    "Usage: canal-results summary FILE...\n"
+    "       canal-results csv FILE [-o OUT]\n"
+    "       canal-results plot FILE... [-o OUT]\n"
+    "       canal-results --help | --version\n";
 
 constexpr std::string_view helpText =
-    "Reads results reports written by canal.\r\n"
-    "\r\n"
-    "Commands:\r\n"
-    "  summary FILE         peak discharge, largest depth and velocity at each\r\n"
-    "                       station, travel time and attenuation of the peak,\r\n"
-    "                       flood volume at each station and the share of it\r\n"
-    "                       that came out, a stability check of the run, and\r\n"
-    "                       how the run ended\r\n"
-    "  summary FILE...      one line per report and station, to compare runs\r\n"
-    "  csv FILE [-o OUT]    the table as CSV, one line per station and time:\r\n"
-    "                       time_s,station,node,x_m,Q_m3s,H_m,U_ms\r\n"
-    "                       (standard output unless -o is given)\r\n"
-    "  plot FILE [-o OUT]   discharge, depth and velocity against time, one line\r\n"
-    "                       per station; OUT ends in .svg, .png or .pdf\r\n"
-    "                       (FILE with .svg for its extension unless -o is given)\r\n"
-    "  plot FILE... -o OUT  the reports of one channel overlaid, one colour each\r\n"
-    "                       (at most 10)\r\n"
-    "\r\n"
-    "Options:\r\n"
-    "  -o OUT               the file to write; it is written aside and renamed\r\n"
-    "                       into place once complete, and never the input itself\r\n"
-    "  --                   what follows is files, even if it begins with '-'\r\n"
-    "  --help               show this help and exit\r\n"
-    "  --version            show the version and exit\r\n"
-    "\r\n"
-    "A run is numerically unstable when a station's discharge oscillates rather\r\n"
-    "than rising and falling once; summary and plot then warn, csv warns on\r\n"
-    "standard error.\r\n"
-    "\r\n"
-    "Exit status: 0 done, 1 a file that cannot be read or written or is not a\r\n"
-    "results report, 2 a command line that is not understood, 3 (summary) done\r\n"
-    "but a run is numerically unstable.\r\n";
+    "Reads results reports written by canal.\n"
+    "\n"
+    "Commands:\n"
+    "  summary FILE         peak discharge, largest depth and velocity at each\n"
+    "                       station, travel time and attenuation of the peak,\n"
+    "                       flood volume at each station and the share of it\n"
+    "                       that came out, a stability check of the run, and\n"
+    "                       how the run ended\n"
+    "  summary FILE...      one line per report and station, to compare runs\n"
+    "  csv FILE [-o OUT]    the table as CSV, one line per station and time:\n"
+    "                       time_s,station,node,x_m,Q_m3s,H_m,U_ms\n"
+    "                       (standard output unless -o is given)\n"
+    "  plot FILE [-o OUT]   discharge, depth and velocity against time, one line\n"
+    "                       per station; OUT ends in .svg, .png or .pdf\n"
+    "                       (FILE with .svg for its extension unless -o is given)\n"
+    "  plot FILE... -o OUT  the reports of one channel overlaid, one colour each\n"
+    "                       (at most 10)\n"
+    "\n"
+    "Options:\n"
+    "  -o OUT               the file to write; it is written aside and renamed\n"
+    "                       into place once complete, and never the input itself\n"
+    "  --                   what follows is files, even if it begins with '-'\n"
+    "  --help               show this help and exit\n"
+    "  --version            show the version and exit\n"
+    "\n"
+    "A run is numerically unstable when a station's discharge oscillates rather\n"
+    "than rising and falling once; summary and plot then warn, csv warns on\n"
+    "standard error.\n"
+    "\n"
+    "Exit status: 0 done, 1 a file that cannot be read or written or is not a\n"
+    "results report, 2 a command line that is not understood, 3 (summary) done\n"
+    "but a run is numerically unstable.\n";
 
 using canal::common::printable;
+using canal::common::withLineEnds;
 
 // Standard output, every write checked.
 OutputFile& standardOutput() {
@@ -71,8 +72,8 @@ OutputFile& standardOutput() {
 int usageError(const std::string& message) {
     reportError(message);
     std::string usage(usageText);
-    usage += "Try 'canal-results --help' for more.\r\n";
-    reportErrorText(usage);
+    usage += "Try 'canal-results --help' for more.\n";
+    reportErrorText(withLineEnds(usage));
     return exitUsage;
 }
 
@@ -198,6 +199,13 @@ int runPlot(const Arguments& a, PlotFormat format) {
     }
     std::string error;
     if (!sameStations(reports, error)) return fileError(a.files[0], error);
+    // The legend and the colours in the order of the data in which the
+    // reports differ, not of the names given (n-0.025 sorts before n-0.02).
+    std::vector<const ReportHeader*> headers;
+    for (const auto& report : reports) headers.push_back(&report->summary.header);
+    std::vector<std::unique_ptr<PlotReport>> ordered;
+    for (std::size_t i : orderByData(headers)) ordered.push_back(std::move(reports[i]));
+    reports = std::move(ordered);
     if (!drawHydrographs(reports, a.output, format, error)) return fileError(a.output, error);
     for (const auto& report : reports) warnUnstable(report->file, report->summary);
     return exitSuccess;
@@ -217,8 +225,8 @@ int runCommandLine(int argc, char** argv) {
     for (std::string_view arg : args) {
         if (arg == "--") break;
         if (arg == "--help" || arg == "-h")
-            return printAndClose(std::string(usageText) + "\r\n" + std::string(helpText), exitSuccess);
-        if (arg == "--version") return printAndClose("canal-results " CANAL_VERSION "\r\n", exitSuccess);
+            return printAndClose(withLineEnds(std::string(usageText) + "\n" + std::string(helpText)), exitSuccess);
+        if (arg == "--version") return printAndClose(withLineEnds("canal-results " CANAL_VERSION "\n"), exitSuccess);
     }
 
     Arguments a;

@@ -25,12 +25,12 @@ TEST(CommandLine, HelpAndVersionOnStandardOutput) {
         auto run = runExecutable({CANAL_RESULTS_EXE, option});
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.err, "");
-        EXPECT_TRUE(run.out.starts_with("Usage: canal-results summary FILE...\r\n")) << run.out;
+        EXPECT_TRUE(run.out.starts_with("Usage: canal-results summary FILE...\n")) << run.out;
         EXPECT_NE(run.out.find("time_s,station,node,x_m,Q_m3s,H_m,U_ms"), std::string::npos);
     }
     auto run = runExecutable({CANAL_RESULTS_EXE, "--version"});
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_TRUE(run.out.starts_with("canal-results ") && run.out.ends_with("\r\n")) << run.out;
+    EXPECT_TRUE(run.out.starts_with("canal-results ") && run.out.ends_with("\n") && run.out.find('\r') == std::string::npos) << run.out;
 }
 
 TEST(CommandLine, UsageErrorsExitTwo) {
@@ -78,7 +78,7 @@ TEST(CommandLine, FileErrorsAreOneLineNamingTheFile) {
             auto run = runExecutable(argv);
             EXPECT_EQ(run.exitStatus, 1);
             EXPECT_EQ(run.out, "");
-            EXPECT_EQ(run.err, "canal-results: " + file + ": " + reason + "\r\n");
+            EXPECT_EQ(run.err, "canal-results: " + file + ": " + reason + "\n");
         }
     }
 }
@@ -128,19 +128,19 @@ TEST(CommandLine, OutsideTextInMessagesIsEscaped) {
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         auto run = runExecutable(argv);
         EXPECT_EQ(run.exitStatus, c.status);
-        EXPECT_EQ(run.err.substr(0, run.err.find("\r\n")), c.firstLine.empty() ? "" : "canal-results: " + c.firstLine);
+        EXPECT_EQ(run.err.substr(0, run.err.find("\n")), c.firstLine.empty() ? "" : "canal-results: " + c.firstLine);
         EXPECT_EQ(run.err.find_first_of("\x1b\xff"), std::string::npos) << run.err;
         EXPECT_EQ(run.out.find_first_of("\x1b\xff"), std::string::npos) << run.out;
     }
     // The warning of an unstable report names it, escaped, on standard error.
     auto run = runExecutable({CANAL_RESULTS_EXE, "csv", wide, "-o", dir.file("wide.csv")});
-    EXPECT_NE(run.err.find("\r\ncanal-results: " + wideShown + ": WARNING: the results are numerically unstable"),
+    EXPECT_NE(run.err.find("\ncanal-results: " + wideShown + ": WARNING: the results are numerically unstable"),
               std::string::npos)
         << run.err;
     // The summary names the report on standard output the same way.
     run = runExecutable({CANAL_RESULTS_EXE, "summary", report});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_TRUE(run.out.starts_with("Report        " + reportShown + "\r\n")) << run.out;
+    EXPECT_TRUE(run.out.starts_with("Report        " + reportShown + "\n")) << run.out;
 }
 
 // Reports of every kind together: a report that cannot be read gives 1
@@ -203,7 +203,7 @@ TEST(CommandLine, TheExitStatusOfAMixtureOfReports) {
                 EXPECT_NE(run.out.find(dir.file(r)), std::string::npos) << r << " is summarised";
                 ++readable;
             } else {
-                errors += "canal-results: " + dir.file(r) + ": " + reason->second + "\r\n";
+                errors += "canal-results: " + dir.file(r) + ": " + reason->second + "\n";
                 EXPECT_EQ(run.out.find(dir.file(r)), std::string::npos) << r << " is not summarised";
             }
         }
@@ -254,12 +254,12 @@ TEST(CommandLine, ReadsTheReportsOfCanalRuns) {
         std::string report = runExample(dir, example);
         auto summary = runExecutable({CANAL_RESULTS_EXE, "summary", report});
         EXPECT_EQ(summary.exitStatus, 0) << summary.err;
-        EXPECT_NE(summary.out.find("Run end       " + std::string(end) + "\r\n"), std::string::npos)
+        EXPECT_NE(summary.out.find("Run end       " + std::string(end) + "\n"), std::string::npos)
             << summary.out;
 
         auto csv = runExecutable({CANAL_RESULTS_EXE, "csv", report});
         EXPECT_EQ(csv.exitStatus, 0) << csv.err;
-        EXPECT_TRUE(csv.out.starts_with("time_s,station,node,x_m,Q_m3s,H_m,U_ms\r\n"));
+        EXPECT_TRUE(csv.out.starts_with("time_s,station,node,x_m,Q_m3s,H_m,U_ms\n"));
         // Three CSV lines for each table row: the rows are the report's lines
         // between the 24 header lines and the end message.
         std::string text = readFile(report);
@@ -271,7 +271,8 @@ TEST(CommandLine, ReadsTheReportsOfCanalRuns) {
              at = text.find("\r\n", at) + 2)
             ++rows;
         std::size_t csvLines = 0;
-        for (std::size_t at = 0; (at = csv.out.find("\r\n", at)) != std::string::npos; at += 2) ++csvLines;
+        for (std::size_t at = 0; (at = csv.out.find("\n", at)) != std::string::npos; at += 1) ++csvLines;
+        EXPECT_EQ(csv.out.find('\r'), std::string::npos);
         EXPECT_GT(rows, 0u);
         EXPECT_EQ(csvLines, 1 + 3 * rows) << lines;
 
@@ -279,6 +280,28 @@ TEST(CommandLine, ReadsTheReportsOfCanalRuns) {
         EXPECT_EQ(plot.exitStatus, 0) << plot.err;
         EXPECT_EQ(readFile(dir.file("figure.png")).substr(0, 4), "\x89PNG");
     }
+}
+
+// The CSV ends its lines as the platform does (LF), so that a Unix tool
+// reads its last field as a number: awk counts the rows of the rectangle
+// whose velocity is above 1.5 m/s as the report's own fields give them.
+TEST(CommandLine, TheCsvSuitsUnixTools) {
+    TempDir dir;
+    const std::string report = runExample(dir, "rectangle.txt");
+    const std::string text = readFile(report);
+    // The report's rows: after the 24 header lines, each "   " + T (10) and
+    // per station "     " + Q (10) + " " + H (10) + " " + U (10).
+    int above = 0;
+    std::size_t at = 0;
+    for (int i = 0; i < 24; ++i) at = text.find("\r\n", at) + 2;
+    for (; at < text.size() && text.compare(at, 3, "   ") == 0; at = text.find("\r\n", at) + 2)
+        for (std::size_t k = 0; k < 3; ++k) above += std::stod(text.substr(at + 40 + 37 * k, 10)) > 1.5;
+    EXPECT_EQ(above, 11);
+    auto run = runExecutable({"/bin/sh", "-c",
+                              "'" + std::string(CANAL_RESULTS_EXE) + "' csv '" + report +
+                                  "' | awk -F, 'NR>1 && $7 > 1.5' | wc -l"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(std::stoi(run.out), above);
 }
 
 }  // namespace

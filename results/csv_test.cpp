@@ -27,16 +27,16 @@ using canal::test::writeFile;
 using Table = std::vector<std::vector<std::string>>;
 
 // Reads CSV text back (no quoted cells are expected); fails the test on a line
-// not ended by CR LF.
+// not ended by LF, the platform's line end.
 Table readCsv(const std::string& text) {
     Table table;
     std::size_t at = 0;
     while (at < text.size()) {
-        std::size_t end = text.find("\r\n", at);
-        EXPECT_NE(end, std::string::npos) << "a line without CR LF at byte " << at;
+        std::size_t end = text.find('\n', at);
+        EXPECT_NE(end, std::string::npos) << "a line without LF at byte " << at;
         if (end == std::string::npos) break;
         std::string line = text.substr(at, end - at);
-        EXPECT_EQ(line.find('\n'), std::string::npos);
+        EXPECT_EQ(line.find('\r'), std::string::npos);
         EXPECT_EQ(line.find('"'), std::string::npos);
         std::vector<std::string> cells;
         std::size_t from = 0;
@@ -47,7 +47,7 @@ Table readCsv(const std::string& text) {
             from = comma + 1;
         }
         table.push_back(cells);
-        at = end + 2;
+        at = end + 1;
     }
     return table;
 }
@@ -98,7 +98,7 @@ TEST(Csv, AsterisksBecomeEmptyCellsCountedInOneWarning) {
     // The position x of station 3 is computed, not left empty.
     EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") +
                            ": 7 cells are left empty: the report shows asterisks there (values too wide for "
-                           "their fields)\r\n");
+                           "their fields)\n");
     Table t = readCsv(run.out);
     ASSERT_EQ(t.size(), 7u);
     EXPECT_EQ(t[2], (std::vector<std::string>{"0.00", "2", "6", "500.000", "", "2.000", "0.960"}));
@@ -147,7 +147,7 @@ TEST(Csv, DamagedLineFailsNamingTheFile) {
     auto run = runExecutable({CANAL_RESULTS_EXE, "csv", dir.file("r.txt"), "-o", dir.file("r.csv")});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") +
-                           ": line 26 is neither a table row nor part of an end message\r\n");
+                           ": line 26 is neither a table row nor part of an end message\n");
 }
 
 // A field of the report as a CSV cell: its blanks off, a 0 before a point
@@ -165,7 +165,7 @@ std::string cellOf(const std::string& field) {
 TEST(Csv, AConversionOfManyBlocksIsWhole) {
     TempDir dir;
     std::vector<std::string> rows;
-    std::string expected = "time_s,station,node,x_m,Q_m3s,H_m,U_ms\r\n";
+    std::string expected = "time_s,station,node,x_m,Q_m3s,H_m,U_ms\n";
     const char* const stations[3] = {",1,1,0.000,", ",2,6,500.000,", ",3,11,1000.000,"};
     for (int i = 0; i < 3000; ++i) {
         // Values from one to seven digits before the point (seven are too
@@ -179,7 +179,7 @@ TEST(Csv, AConversionOfManyBlocksIsWhole) {
         for (std::size_t k = 0; k < 3; ++k) {
             const std::size_t at = 18 + 37 * k;
             expected += cellOf(row.substr(3, 10)) + stations[k] + cellOf(row.substr(at, 10)) + "," +
-                        cellOf(row.substr(at + 11, 10)) + "," + cellOf(row.substr(at + 22, 10)) + "\r\n";
+                        cellOf(row.substr(at + 11, 10)) + "," + cellOf(row.substr(at + 22, 10)) + "\n";
         }
     }
     writeFile(dir.file("r.txt"), reportText(rows, normalEnd));

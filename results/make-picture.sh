@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes the pictures of the README: docs/hydrographs.png (the rectangular
-# channel example), docs/stability-warning.png (the trapezoid of
+# Makes the pictures of the README and the manual: docs/hydrographs.png (the
+# rectangular channel example), docs/stability-warning.png (the trapezoid of
 # examples/unstable.txt, DT = 2 s) and docs/overlay.png (that run and the
 # same channel at DT = 0.75 s, examples/stable.txt), each run through canal,
 # then drawn by canal-results.
@@ -16,7 +16,7 @@ for example in rectangle unstable stable; do
 done
 results="$build/results/canal-results"
 "$results" plot "$work/rectangle-results.txt" -o docs/hydrographs.png
-# The names as the README's commands give them.
+# The names as the manual's commands give them.
 cd "$work"
 "$results" plot unstable-results.txt -o "$root/docs/stability-warning.png" 2> /dev/null
 "$results" plot unstable-results.txt stable-results.txt -o "$root/docs/overlay.png" 2> /dev/null

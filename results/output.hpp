@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/line_end.hpp"
+
 namespace canal::results {
 
-/// The line end of everything this program writes, as in the report itself.
-inline constexpr std::string_view lineEnd = "\r\n";
+/// The line end of everything this program writes: the platform's.
+using canal::common::lineEnd;
 
 /// A destination written through its block. Large: keep one, do not copy it.
 ///

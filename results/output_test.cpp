@@ -104,8 +104,8 @@ TEST(Output, TheInputUnderAnyNameIsRefused) {
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(run.err.starts_with("canal-results: " + output + " is the input file ") &&
-                    run.err.ends_with(" itself: nothing written\r\n") &&
-                    run.err.find("\r\n") + 2 == run.err.size())
+                    run.err.ends_with(" itself: nothing written\n") &&
+                    run.err.find('\n') + 1 == run.err.size())
             << run.err;
         EXPECT_EQ(readFile(dir.file("r.txt")), text);
     }
@@ -115,7 +115,7 @@ TEST(Output, TheInputUnderAnyNameIsRefused) {
     auto run = runResults({"plot", dir.file("report.svg")});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.err, "canal-results: " + dir.file("report.svg") + " is the input file " + dir.file("report.svg") +
-                           " itself: nothing written\r\n");
+                           " itself: nothing written\n");
     EXPECT_EQ(readFile(dir.file("report.svg")), text);
 
     // Standard output appended to the input.
@@ -126,7 +126,7 @@ TEST(Output, TheInputUnderAnyNameIsRefused) {
         run = runResults({command, dir.file("hard.txt")}, setting);
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_EQ(run.err, "canal-results: standard output is the input file " + dir.file("hard.txt") +
-                               " itself: nothing written\r\n");
+                               " itself: nothing written\n");
         EXPECT_EQ(readFile(dir.file("r.txt")), text);
     }
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"hard.txt", "r.txt", "report.svg", "soft.svg", "sub"}));
@@ -146,12 +146,20 @@ TEST(Output, AFullStandardOutputIsAFailure) {
         SCOPED_TRACE(args[0] + " " + std::to_string(args.size()));
         auto run = runResults(args, full);
         EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(run.err, "canal-results: standard output: No space left on device\r\n");
+        EXPECT_EQ(run.err, "canal-results: standard output: No space left on device\n");
     }
-    // A device named by -o is written in place, and its failure told.
-    auto run = runResults({"csv", dir.file("r.txt"), "-o", "/dev/full"});
+    // A device named by -o is written in place, and its failure told. It is
+    // named through a link of the test's own: a program that wrongly renamed
+    // its output onto the name would replace the link, not the machine's
+    // /dev/full (the tests may run as root).
+    const std::string device = dir.file("full");
+    ASSERT_EQ(::symlink("/dev/full", device.c_str()), 0);
+    auto run = runResults({"csv", dir.file("r.txt"), "-o", device});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "canal-results: /dev/full: No space left on device\r\n");
+    EXPECT_EQ(run.err, "canal-results: " + device + ": No space left on device\n");
+    struct stat link {};
+    ASSERT_EQ(::lstat(device.c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
 }
 
 const char* const outputNames[] = {"out.csv", "out.svg", "out.png", "out.pdf"};
@@ -182,7 +190,7 @@ void expectFailureLeavesTheOldOutput(const TempDir& dir, const std::string& fold
         const bool csv = std::string(name).ends_with(".csv");
         auto run = runResults({csv ? "csv" : "plot", dir.file("r.txt"), "-o", output}, setting);
         EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(run.err, "canal-results: " + output + ": " + reason + "\r\n");
+        EXPECT_EQ(run.err, "canal-results: " + output + ": " + reason + "\n");
         EXPECT_EQ(readFile(output), "the good old output\n");
     }
     EXPECT_EQ(readFile(dir.file("r.txt")), text);
@@ -225,7 +233,7 @@ TEST(Output, AnInputThatFailsHalfWayWritesNothing) {
                 args.insert(args.end(), {dir.file("r.txt"), "-o", dir.file(output)});
                 auto run = runResults(args);
                 EXPECT_EQ(run.exitStatus, 1);
-                EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") + ": " + c.reason + "\r\n");
+                EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") + ": " + c.reason + "\n");
                 std::vector<std::string> expected = {"good.txt", "r.txt"};
                 if (old) {
                     expected.push_back(output);
@@ -460,7 +468,7 @@ TEST(Output, ASignalIgnoredAtTheStartStaysIgnored) {
         const int status = conversion.finish();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"out.csv", "pipe"}));
-        EXPECT_TRUE(readFile(dir.file("out.csv")).starts_with("time_s,station,node,x_m,Q_m3s,H_m,U_ms\r\n"));
+        EXPECT_TRUE(readFile(dir.file("out.csv")).starts_with("time_s,station,node,x_m,Q_m3s,H_m,U_ms\n"));
     }
 }
 
@@ -516,7 +524,7 @@ TEST(Output, AGoneReaderIsAFailedWrite) {
         });
         EXPECT_EQ(run.signal, 0);
         EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(run.err, "canal-results: standard output: Broken pipe\r\n");
+        EXPECT_EQ(run.err, "canal-results: standard output: Broken pipe\n");
     }
 }
 
@@ -554,7 +562,7 @@ TEST(Output, AnOutputThatCannotBeMadeIsTold) {
         SCOPED_TRACE(message);
         auto run = runResults(args);
         EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(run.err, "canal-results: " + message + "\r\n");
+        EXPECT_EQ(run.err, "canal-results: " + message + "\n");
         EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"figure.svg", "link.svg", "r.txt"}));
         EXPECT_TRUE(namesIn(dir.file("figure.svg")).empty());
     }
@@ -591,7 +599,7 @@ TEST(Output, ALinkToNoFileIsRefused) {
         auto run = runResults({csv ? "csv" : "plot", dir.file("r.txt"), "-o", output});
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "canal-results: " + output + ": " + c.reason + "\r\n");
+        EXPECT_EQ(run.err, "canal-results: " + output + ": " + c.reason + "\n");
         EXPECT_EQ(namesIn(dir.path()),
                   (std::vector<std::string>{"dangling.csv", "loop.pdf", "nowhere.png", "r.txt", "twice.svg"}));
         char target[64] = {};
@@ -605,7 +613,7 @@ TEST(Output, DoubleDashEndsTheOptions) {
     writeFile(dir.file("-r.txt"), report());
     auto run = runExecutable({CANAL_RESULTS_EXE, "summary", "--", "-r.txt"}, "", dir.path());
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_TRUE(run.out.starts_with("Report        -r.txt\r\n")) << run.out;
+    EXPECT_TRUE(run.out.starts_with("Report        -r.txt\n")) << run.out;
     run = runExecutable({CANAL_RESULTS_EXE, "csv", "-o", "-out.csv", "--", "-r.txt"}, "", dir.path());
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_TRUE(readFile(dir.file("-out.csv")).starts_with("time_s,"));
@@ -615,7 +623,7 @@ TEST(Output, DoubleDashEndsTheOptions) {
     // After -- even --help is a file name.
     run = runExecutable({CANAL_RESULTS_EXE, "summary", "--", "--help"}, "", dir.path());
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "canal-results: --help: No such file or directory\r\n");
+    EXPECT_EQ(run.err, "canal-results: --help: No such file or directory\n");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ constexpr PLINT pageWidth = 900, overlayWidth = 1400, pageHeight = 1100;
 // scales them back by `sizeScale`.
 double sizeScale = 1.0;
 constexpr double titleSize = 0.95, textSize = 0.6, legendSize = 0.58, axisSize = 0.75;
-constexpr double headingLine = 0.0205;
+constexpr double headingLine = 0.024;
 
 const char* const panelLabels[] = {"Discharge Q (m#u3#d/s)", "Depth H (m)", "Velocity U (m/s)"};
 
@@ -201,7 +201,9 @@ struct LegendEntry {
     PLINT colour;
 };
 
-// A legend of entries in rows of `columns`, in the viewport given.
+// A legend of entries in rows of `columns`, in the viewport given: each
+// column as wide as its longest entry needs, the room left shared among
+// them, and the text made smaller where the entries would not fit otherwise.
 void drawLegend(plstream& pls, const std::vector<LegendEntry>& entries, int columns, double left, double right,
                 double bottom, double top) {
     pls.vpor(left, right, bottom, top);
@@ -209,18 +211,47 @@ void drawLegend(plstream& pls, const std::vector<LegendEntry>& entries, int colu
     pls.col0(frameColour);
     pls.box("bc", 0, 0, "bc", 0, 0);
     const int rows = (static_cast<int>(entries.size()) + columns - 1) / columns;
-    const double columnWidth = 1.0 / columns;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        int row = static_cast<int>(i) / columns, column = static_cast<int>(i) % columns;
-        double y = 1.0 - (row + 0.5) / rows;
-        double x = column * columnWidth + 0.012;
-        PLFLT lx[2] = {x, x + 0.03}, ly[2] = {y, y};
-        pls.col0(entries[i].colour);
-        pls.width(2.0);
-        pls.line(2, lx, ly);
-        pls.width(1.0);
-        pls.col0(frameColour);
-        pls.ptex(x + 0.038, y, 1, 0, 0, plain(entries[i].text).c_str());
+    // PLplot gives no width of a text: its characters average about 0.65 of
+    // their height. The box's width in mm gives them in its units.
+    PLFLT xMin, xMax, yMin, yMax, pageXMin, pageXMax, pageYMin, pageYMax, charDefault, charHeight;
+    pls.gvpd(xMin, xMax, yMin, yMax);
+    pls.gspa(pageXMin, pageXMax, pageYMin, pageYMax);
+    pls.gchr(charDefault, charHeight);
+    const double boxMm = (xMax - xMin) * (pageXMax - pageXMin);
+    const double lineRoom = 0.05, margin = 0.012;  // the coloured line and the gaps beside it
+    std::vector<double> width(static_cast<std::size_t>(columns), 0.0);
+    double scale = 1.0;
+    for (int pass = 0; pass < 2; ++pass) {
+        double total = 0;
+        for (int column = 0; column < columns; ++column) {
+            std::size_t longest = 0;
+            for (std::size_t i = static_cast<std::size_t>(column); i < entries.size(); i += static_cast<std::size_t>(columns))
+                longest = std::max(longest, entries[i].text.size());
+            width[static_cast<std::size_t>(column)] =
+                lineRoom + 0.65 * charHeight * scale * static_cast<double>(longest) / boxMm + margin;
+            total += width[static_cast<std::size_t>(column)];
+        }
+        if (total <= 1.0) {
+            for (double& w : width) w += (1.0 - total) / columns;
+            break;
+        }
+        scale = 0.98 / total;  // too wide: smaller text, measured again
+    }
+    if (scale < 1.0) pls.schr(0, legendSize * sizeScale * scale);
+    double x = 0;
+    for (int column = 0; column < columns; ++column) {
+        for (std::size_t i = static_cast<std::size_t>(column); i < entries.size(); i += static_cast<std::size_t>(columns)) {
+            const int row = static_cast<int>(i) / columns;
+            const double y = 1.0 - (row + 0.5) / rows;
+            PLFLT lx[2] = {x + margin, x + margin + 0.03}, ly[2] = {y, y};
+            pls.col0(entries[i].colour);
+            pls.width(2.0);
+            pls.line(2, lx, ly);
+            pls.width(1.0);
+            pls.col0(frameColour);
+            pls.ptex(x + margin + 0.038, y, 1, 0, 0, plain(entries[i].text).c_str());
+        }
+        x += width[static_cast<std::size_t>(column)];
     }
 }
 
@@ -267,30 +298,106 @@ void panelRange(const std::vector<std::unique_ptr<PlotReport>>& reports, std::si
     widen(low, high);
 }
 
+// A number to a few significant digits, as the axis shows it: without an
+// exponent and without trailing zeros (0.0833, 2.5, 3360).
+std::string axisNumber(double value) {
+    if (value == 0.0 || !std::isfinite(value)) return "0";
+    const int decimals = std::max(0, 2 - static_cast<int>(std::floor(std::log10(std::abs(value)))));
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string out = text;
+    if (out.find('.') != std::string::npos) {
+        out.erase(out.find_last_not_of('0') + 1);
+        if (out.back() == '.') out.pop_back();
+    }
+    return out;
+}
+
+// The colour of report i: a colour each in an overlay.
+PLINT reportColour(std::size_t i) { return firstLineColour + static_cast<PLINT>(i % lineColours); }
+
+// The share of the current viewport's height the labels of drawEndMarks take
+// (a line each, and a little space above): 0 where no run stopped early.
+double endLabelsShare(plstream& pls, const std::vector<std::unique_ptr<PlotReport>>& reports) {
+    int labels = 0;
+    for (const auto& r : reports) labels += stoppedEarly(*r) && r->anyTime;
+    if (labels == 0) return 0.0;
+    PLFLT xMin, xMax, yMin, yMax, pageXMin, pageXMax, pageYMin, pageYMax, charDefault, charHeight;
+    pls.schr(0, textSize * sizeScale);
+    pls.gvpd(xMin, xMax, yMin, yMax);
+    pls.gspa(pageXMin, pageXMax, pageYMin, pageYMax);
+    pls.gchr(charDefault, charHeight);
+    pls.schr(0, axisSize * sizeScale);
+    return std::min(0.5, (labels * 1.8 * charHeight) / ((yMax - yMin) * (pageYMax - pageYMin)) + 0.04);
+}
+
+// The line at the last time of each run that stopped early, in every panel:
+// in the run's colour in an overlay. With `label`, its end and time beside
+// it, as high as no line passes under it; the labels of several runs one
+// under the other.
 void drawEndMarks(plstream& pls, const std::vector<std::unique_ptr<PlotReport>>& reports, const Axes& a,
-                  double yLow, double yHigh, bool label) {
-    for (const auto& r : reports) {
-        if (!stoppedEarly(*r) || !r->anyTime) continue;
-        PLFLT x[2] = {r->lastTime / a.divisor, r->lastTime / a.divisor}, y[2] = {yLow, yHigh};
-        pls.col0(endColour);
+                  double yLow, double yHigh, std::size_t quantity, const std::vector<int>& drawn, bool label) {
+    const bool overlay = reports.size() > 1;
+    int labels = 0;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const PlotReport& r = *reports[i];
+        if (!stoppedEarly(r) || !r.anyTime) continue;
+        const PLINT colour = overlay ? reportColour(i) : endColour;
+        PLFLT x[2] = {r.lastTime / a.divisor, r.lastTime / a.divisor}, y[2] = {yLow, yHigh};
+        pls.col0(colour);
         pls.width(1.4);
         pls.lsty(2);
         pls.line(2, x, y);
         pls.lsty(1);
         pls.width(1.0);
-        if (label) {
-            char at[64];
-            std::snprintf(at, sizeof at, " at %.6g %s", r->lastTime / a.divisor, a.unit);
-            // Beside its line, the end and its time: in an overlay the legend
-            // names the report with them (its name here ran off the page).
-            std::string text = std::string(describeRunEnd(r->summary.end.how)) + at;
-            pls.schr(0, textSize * sizeScale);
-            // Beside the line, on the side with room.
-            const bool right = x[0] - a.tLow < (a.tHigh - a.tLow) / 2;
-            pls.ptex(x[0] + (right ? 1 : -1) * (a.tHigh - a.tLow) * 0.008, yHigh - (yHigh - yLow) * 0.06, 1, 0,
-                     right ? 0.0 : 1.0, plain(text).c_str());
-            pls.schr(0, axisSize * sizeScale);
+        if (!label) continue;
+        // Beside its line, the end and its time: in an overlay the legend
+        // names the report with them (its name here ran off the page).
+        const std::string text =
+            plain(std::string(describeRunEnd(r.summary.end.how)) + " at " + axisNumber(x[0]) + " " + a.unit);
+        pls.schr(0, textSize * sizeScale);
+        // The size of the text in the axes' units, from its height in mm.
+        PLFLT xMin, xMax, yMin, yMax, pageXMin, pageXMax, pageYMin, pageYMax, charDefault, charHeight;
+        pls.gvpd(xMin, xMax, yMin, yMax);
+        pls.gspa(pageXMin, pageXMax, pageYMin, pageYMax);
+        pls.gchr(charDefault, charHeight);
+        const double perMmX = (a.tHigh - a.tLow) / ((xMax - xMin) * (pageXMax - pageXMin));
+        const double perMmY = (yHigh - yLow) / ((yMax - yMin) * (pageYMax - pageYMin));
+        // PLplot gives no width of a text: its characters average about 0.65
+        // of their height.
+        const double width = 0.65 * charHeight * static_cast<double>(text.size()) * perMmX;
+        const double height = 1.8 * charHeight * perMmY;
+        // On the side of the line with room.
+        const bool right = x[0] - a.tLow < (a.tHigh - a.tLow) / 2;
+        const double gap = (a.tHigh - a.tLow) * 0.008;
+        const double from = right ? x[0] + gap : x[0] - gap - width, to = from + width;
+        // The highest place under the top of the panel where no line (of
+        // any run) passes under the text, below the labels already drawn;
+        // the top where there is none.
+        std::vector<double> t, v, under;
+        for (const auto& other : reports) {
+            for (int k : drawn) {
+                other->lines[quantity][static_cast<std::size_t>(k)].points(t, v);
+                for (std::size_t p = 0; p < t.size(); ++p) {
+                    const double at = t[p] / a.divisor;
+                    if (!std::isnan(v[p]) && at >= from && at <= to) under.push_back(v[p]);
+                }
+            }
         }
+        const double first = yHigh - (yHigh - yLow) * 0.04 - height / 2 - labels * height;
+        double place = first;
+        for (double y = first; y - height / 2 > yLow; y -= height / 2) {
+            const bool free = std::none_of(under.begin(), under.end(),
+                                           [&](double q) { return std::abs(q - y) < height / 2; });
+            if (free) {
+                place = y;
+                break;
+            }
+        }
+        pls.col0(overlay ? colour : endColour);
+        pls.ptex(right ? from : to, place, 1, 0, right ? 0.0 : 1.0, text.c_str());
+        pls.schr(0, axisSize * sizeScale);
+        ++labels;
     }
 }
 
@@ -532,8 +639,10 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
                            frameColour, textSize});
     } else {
         heading.push_back({gridText(h), frameColour, textSize});
-        heading.push_back({"Run end:  " + plain(endText(first)), stoppedEarly(first) ? endColour : frameColour,
-                           textSize});
+        std::string end = endText(first);
+        if (!first.summary.unstable && !whyNotJudged(first.summary).empty())
+            end += "; stability not judged: " + whyNotJudged(first.summary);
+        heading.push_back({"Run end:  " + plain(end), stoppedEarly(first) ? endColour : frameColour, textSize});
         if (first.summary.derivedLengthOrPosition())
             heading.push_back({"LT or x, shown as asterisks in the report, are computed from NN, DX and the nodes",
                                frameColour, textSize});
@@ -570,7 +679,8 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
             if (!differing[i].empty()) text += ":  " + differing[i];
             if (stoppedEarly(r)) text += ";  " + endText(r);
             if (r.summary.unstable) text += ";  UNSTABLE";
-            legend.push_back({text, firstLineColour + static_cast<PLINT>(i % lineColours)});
+            else if (!whyNotJudged(r.summary).empty()) text += ";  stability not judged";
+            legend.push_back({text, reportColour(i)});
         }
     } else {
         for (std::size_t i = 0; i < stations.size(); ++i)
@@ -623,6 +733,12 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
         const double left = overlay ? 0.07 : 0.11, right = 0.96, columnGap = 0.055;
         const double columnWidth = (right - left - columnGap * static_cast<double>(columns - 1)) /
                                    static_cast<double>(columns);
+        // The unstable reports drawn first, under the others: their swings
+        // would hide a smooth line drawn before them.
+        std::vector<std::size_t> drawingOrder;
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t i = 0; i < reports.size(); ++i)
+                if (reports[i]->summary.unstable == (pass == 0)) drawingOrder.push_back(i);
         std::vector<double> t, y;
         for (std::size_t p = 0; p < 3; ++p) {
             for (std::size_t c = 0; c < columns; ++c) {
@@ -632,6 +748,13 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
                 const double panelTop = panelsTop - static_cast<double>(p) * (height + gap);
                 const double x0 = left + static_cast<double>(c) * (columnWidth + columnGap);
                 pls.vpor(x0, x0 + columnWidth, panelTop - height, panelTop);
+                const bool labelled = p == 0 && c + 1 == columns;
+                if (labelled) {
+                    // Room above the lines for the labels of the runs that
+                    // stopped early, so that none sits on a line.
+                    const double share = endLabelsShare(pls, reports);
+                    if (share > 0) yHigh = yLow + (yHigh - yLow) / (1 - share);
+                }
                 pls.wind(axes.tLow, axes.tHigh, yLow, yHigh);
                 pls.col0(gridColour);
                 pls.box("g", 0, 0, "g", 0, 0);
@@ -643,17 +766,17 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
                 if (overlay && p == 0) pls.mtex("t", 0.8, 0.5, 0.5, plain(stationText(h, stations[c])).c_str());
 
                 pls.width(1.6);
-                for (std::size_t i = 0; i < reports.size(); ++i) {
+                for (std::size_t i : drawingOrder) {
                     for (std::size_t j = 0; j < drawn.size(); ++j) {
                         auto k = static_cast<std::size_t>(drawn[j]);
                         reports[i]->lines[p][k].points(t, y);
                         for (double& v : t) v /= axes.divisor;
-                        pls.col0(firstLineColour + static_cast<PLINT>((overlay ? i : j) % lineColours));
+                        pls.col0(reportColour(overlay ? i : j));
                         drawLine(pls, t, y);
                     }
                 }
                 pls.width(1.0);
-                drawEndMarks(pls, reports, axes, yLow, yHigh, p == 0 && c + 1 == columns);
+                drawEndMarks(pls, reports, axes, yLow, yHigh, p, drawn, labelled);
                 if (p == 0 && c == 0 && first.summary.rows == 1 && !overlay) {
                     pls.col0(frameColour);
                     pls.schr(0, textSize * sizeScale);

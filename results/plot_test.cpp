@@ -107,7 +107,7 @@ TEST(Plot, FormatFollowsTheOutputName) {
     }
     auto run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt"), "-o", dir.file("r.jpg")});
     EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_EQ(run.err.substr(0, run.err.find("\r\n")),
+    EXPECT_EQ(run.err.substr(0, run.err.find("\n")),
               "canal-results: cannot tell the format of '" + dir.file("r.jpg") + "': name it .svg, .png or .pdf");
 }
 
@@ -128,7 +128,7 @@ TEST(Plot, ReportWithoutRowsOrUnwritableFigure) {
     writeFile(dir.file("r.txt"), reportText({}, courantEnd));
     auto run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt")});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") + ": the table has no row to draw\r\n");
+    EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") + ": the table has no row to draw\n");
 
     // Rows whose every time is too wide for its field (asterisks) have no
     // place on the time axis either: no figure.
@@ -144,7 +144,7 @@ TEST(Plot, ReportWithoutRowsOrUnwritableFigure) {
     writeFile(dir.file("r.txt"), reportText(floodRows(), normalEnd));
     run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt"), "-o", dir.file("no/such/folder/r.svg")});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "canal-results: " + dir.file("no/such/folder/r.svg") + ": No such file or directory\r\n");
+    EXPECT_EQ(run.err, "canal-results: " + dir.file("no/such/folder/r.svg") + ": No such file or directory\n");
 }
 
 
@@ -212,7 +212,10 @@ TEST(Plot, TheEndOfARunStoppedEarlyIsMarked) {
     auto run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt"), "-o", dir.file("r.svg")});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     std::string texts = svgTexts(dir.file("r.svg"));
-    EXPECT_NE(texts.find("Run end:  Courant stop at T = 360.00 s (TMAX = 2400.000 s)\n"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("Run end:  Courant stop at T = 360.00 s (TMAX = 2400.000 s); stability not judged: the run "
+                         "stopped before the flood passed any station\n"),
+              std::string::npos)
+        << texts;
     EXPECT_NE(texts.find("Courant stop at 6 min\n"), std::string::npos) << texts;
     EXPECT_NE(texts.find("Time T (min)\n"), std::string::npos) << texts;
     EXPECT_NE(texts.find("Inflow:  Q0 = 9.595 m3/s,  QMAX = 25.000 m3/s,  t' = 300.00 s,  t'' = 900.00 s\n"),
@@ -276,6 +279,30 @@ TEST(Plot, AnOverlayWarnsOfEachUnstableReportOrOfThemAll) {
     EXPECT_EQ(texts.find(" is numerically unstable (its discharge"), std::string::npos) << texts;
 }
 
+// The time of a stop reads like the axis, to a few significant digits; an
+// overlay's legend and colours follow the data in which the reports differ,
+// whatever the order of the files given.
+TEST(Plot, TheStopReadsLikeTheAxisAndTheLegendFollowsTheData) {
+    TempDir dir;
+    std::vector<std::string> rows = floodRows();
+    rows.resize(8);  // to 280 s of TMAX = 4 h: the axis in hours
+    HeaderTexts longer;
+    longer.TMAX = fixedText(14400, 11, 3);
+    HeaderTexts smoother = longer;
+    smoother.n = fixedText(0.02, 6, 4);
+    writeFile(dir.file("a.txt"), reportText(rows, courantEnd, longer));
+    writeFile(dir.file("b.txt"), reportText(floodRows(), normalEnd, smoother));
+    auto run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("a.txt"), dir.file("b.txt"), "-o", dir.file("o.svg")});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::string texts = svgTexts(dir.file("o.svg"));
+    EXPECT_NE(texts.find("\nCourant stop at 0.0778 h\n"), std::string::npos) << texts;
+    const std::size_t a = texts.find(dir.file("a.txt") + ":  n = 0.0250 m^-1/3 s");
+    const std::size_t b = texts.find(dir.file("b.txt") + ":  n = 0.0200 m^-1/3 s");
+    ASSERT_NE(a, std::string::npos) << texts;
+    ASSERT_NE(b, std::string::npos) << texts;
+    EXPECT_LT(b, a);
+}
+
 TEST(Plot, OneTimeGivesASensibleAxisAndSaysSo) {
     TempDir dir;
     std::vector<std::string> rows = floodRows();
@@ -288,7 +315,8 @@ TEST(Plot, OneTimeGivesASensibleAxisAndSaysSo) {
     std::string found = svgTexts(dir.file("r.svg"));
     EXPECT_NE(found.find("One time in the table (T = 0 s): a point for each station, no line\n"), std::string::npos)
         << found;
-    EXPECT_NE(found.find("Run end:  Courant stop at T = 0.00 s (TMAX = 600.000 s); one time in the table\n"),
+    EXPECT_NE(found.find("Run end:  Courant stop at T = 0.00 s (TMAX = 600.000 s); one time in the table; stability "
+                         "not judged: the table has 1 row, fewer than the 6 the check needs\n"),
               std::string::npos)
         << found;
     // The axis runs to TMAX, in seconds.

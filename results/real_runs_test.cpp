@@ -48,9 +48,7 @@ TEST(RealRuns, TheUnstableTrapezoidWarnsEverywhere) {
     EXPECT_EQ(summary.err, "");
     std::string out;  // the lines joined by blanks
     for (std::size_t i = 0; i < summary.out.size(); ++i) {
-        const bool lineEnd = summary.out[i] == '\r' && i + 1 < summary.out.size() && summary.out[i + 1] == '\n';
-        out += lineEnd ? ' ' : summary.out[i];
-        if (lineEnd) ++i;
+        out += summary.out[i] == '\n' ? ' ' : summary.out[i];
     }
     EXPECT_NE(out.find("WARNING: the results are numerically unstable: the discharge oscillates at station 2 "
                        "(node 51) and station 3 (node 101)"),
@@ -64,7 +62,7 @@ TEST(RealRuns, TheUnstableTrapezoidWarnsEverywhere) {
     // The stability column: above 2 at the two stations downstream, 1 at the inflow.
     std::istringstream lines(summary.out);
     int unstableLines = 0;
-    for (std::string line; std::getline(lines, line);) unstableLines += line.ends_with("   unstable\r");
+    for (std::string line; std::getline(lines, line);) unstableLines += line.ends_with("   unstable");
     EXPECT_EQ(unstableLines, 2) << summary.out;
 
     auto csv = runExecutable({CANAL_RESULTS_EXE, "csv", report, "-o", dir.file("unstable.csv")});
@@ -164,7 +162,7 @@ TEST(RealRuns, LengthAndPositionsTooWideForTheHeaderAreComputed) {
     ASSERT_NE(readFile(report).find("LT (m) ********"), std::string::npos);
     auto summary = runExecutable({CANAL_RESULTS_EXE, "summary", report});
     EXPECT_EQ(summary.exitStatus, 0);
-    EXPECT_NE(summary.out.find("LT = 20000.000 m (computed)\r\n"), std::string::npos) << summary.out;
+    EXPECT_NE(summary.out.find("LT = 20000.000 m (computed)\n"), std::string::npos) << summary.out;
     EXPECT_NE(summary.out.find("      2    11  10000.000 m"), std::string::npos) << summary.out;
     EXPECT_NE(summary.out.find("      3    21  20000.000 m"), std::string::npos) << summary.out;
     EXPECT_NE(summary.out.find("The report shows asterisks for LT and x at nodes 11 and 21"), std::string::npos);
@@ -173,7 +171,7 @@ TEST(RealRuns, LengthAndPositionsTooWideForTheHeaderAreComputed) {
     auto csv = runExecutable({CANAL_RESULTS_EXE, "csv", report});
     EXPECT_EQ(csv.exitStatus, 0);
     EXPECT_EQ(csv.err, "");
-    EXPECT_NE(csv.out.find("\r\n0.00,3,21,20000.000,9.595,2.000,0.960\r\n"), std::string::npos);
+    EXPECT_NE(csv.out.find("\n0.00,3,21,20000.000,9.595,2.000,0.960\n"), std::string::npos);
     EXPECT_EQ(csv.out.find(",,"), std::string::npos);
 
     auto plot = runExecutable({CANAL_RESULTS_EXE, "plot", report, "-o", dir.file("long.svg")});
@@ -247,7 +245,7 @@ TEST(RealRuns, AnOverlayDrawsALinePerReportAndStation) {
     // The summary of both: a line per report and station, exit 3 for the unstable one.
     auto summary = runExecutable({CANAL_RESULTS_EXE, "summary", a, b});
     EXPECT_EQ(summary.exitStatus, 3);
-    EXPECT_NE(summary.out.find("     1  " + a + ": DT = 2.000 s, FREQ = 5; normal end\r\n"), std::string::npos)
+    EXPECT_NE(summary.out.find("     1  " + a + ": DT = 2.000 s, FREQ = 5; normal end\n"), std::string::npos)
         << summary.out;
     int stationLines = 0;
     std::istringstream lines(summary.out);

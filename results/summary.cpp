@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "results/output.hpp"
@@ -23,6 +24,12 @@ void keepLargest(Extreme& e, const ShownValue& value, const ShownValue& time, lo
 }
 
 std::string shown(const ShownValue& v) { return v.shown ? std::string(v.view()) : std::string(tooWide); }
+
+int decimalsOf(const ShownValue& v) {
+    const std::string_view text = v.view();
+    const std::size_t point = text.find('.');
+    return point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
 
 // A figure and its unit, right-aligned in `width` characters.
 std::string figure(const std::string& number, std::string_view unit, int width) {
@@ -57,6 +64,28 @@ void line(std::string& out, const std::string& text) {
 std::string extremeCells(const Extreme& e, std::string_view unit, int width) {
     if (!e.found) return figure("-", unit, width) + figure("-", "", 11);
     return figure(e.value, unit, width) + figure(e.time, "s", 11);
+}
+
+// The peak of a station and its time, "-" where nothing rose. A peak in the
+// last row is the largest value shown (a note says that it may still rise).
+std::string peakCells(const StationFlood& f, int width) {
+    if (!f.peak.known) return figure("-", "m3/s", width) + figure("-", "", 11);
+    return figure(f.peak.text, "m3/s", width) + figure(f.peakTime.known ? f.peakTime.text : std::string(tooWide), "s", 11);
+}
+
+// A figure of a text summary: "-" where none, a bound marked ">=" (a time)
+// or "<=" (an attenuation).
+std::string boundedText(const FloodFigure& f, const char* sign) {
+    if (!f.known) return "-";
+    return (f.bound ? std::string(sign) + " " : std::string()) + f.text;
+}
+
+std::string volumeText(const StationFlood& f) { return f.volume.known ? f.volume.text : std::string("-"); }
+
+// The verdict after the oscillation: nothing for a stable station.
+std::string verdictText(const ReportSummary& s, std::size_t k) {
+    const Stability verdict = stabilityOf(s, k);
+    return verdict == Stability::stable ? std::string() : std::string("   ") + describeStability(verdict);
 }
 
 std::string describeEnd(const ReportSummary& s) {
@@ -104,7 +133,7 @@ std::string describeOutflow(const ReportSummary& s) {
         return fixed(s.outflowShare * 100.0, 2) + " % of the flood volume at " + up + " has come out at " + down;
     const StationExtremes& a = s.stations[first];
     const StationExtremes& b = s.stations[last];
-    if (s.rows > 1 && a.Q.found && !peakRose(a.Q)) return "not known: no flood at " + up + " in the table";
+    if (s.rows > 1 && a.Q.found && !a.rose) return "not known: no flood at " + up + " in the table";
     std::vector<std::string> notPassed;
     if (!a.floodPassed) notPassed.push_back(up);
     if (!b.floodPassed) notPassed.push_back(down);
@@ -195,6 +224,7 @@ void SummaryBuilder::addRow(const ReportRow& row) {
     s.asterisks += !row.T.shown;
     for (std::size_t k = 0; k < 3; ++k) {
         StationExtremes& e = s.stations[k];
+        if (!e.firstQ.shown && row.Q[k].shown) e.firstQ = row.Q[k];
         keepLargest(e.Q, row.Q[k], row.T, s.rows);
         keepLargest(e.H, row.H[k], row.T, s.rows);
         keepLargest(e.U, row.U[k], row.T, s.rows);
@@ -218,8 +248,12 @@ const ReportSummary& SummaryBuilder::finish(const ReportEnd& end) {
         s.unstable = s.unstable || e.unstable;
         // Passed: the peak is behind (not in the last row) and the discharge
         // is back near Q0, within passedShare of the peak's rise over it.
+        // Rose: by more than one unit of the last decimal the first row
+        // shows (the difference of two rounded values may be one unit).
+        const double unit = std::pow(10.0, -decimalsOf(e.firstQ));
+        e.rose = e.Q.found && e.firstQ.shown && e.Q.value.value - e.firstQ.value > 1.5 * unit;
         e.floodPassed = false;
-        if (e.Q.found && h.Qo.shown && t.haveLast && e.Q.row != s.rows - 1) {
+        if (e.rose && h.Qo.shown && t.haveLast && e.Q.row != s.rows - 1) {
             double rise = e.Q.value.value - h.Qo.value;
             e.floodPassed = rise > 0 && std::abs(t.lastQ - h.Qo.value) <= passedShare * rise;
         }
@@ -249,6 +283,99 @@ bool summariseReport(ReportStream& stream, const ReportHeader& header, ReportSum
     }
     summary = builder.finish(end);
     return true;
+}
+
+namespace {
+
+FloodFigure fromShown(const ShownValue& v, bool bound) {
+    FloodFigure f;
+    if (!v.shown) return f;
+    f.known = true;
+    f.bound = bound;
+    f.value = v.value;
+    f.text = std::string(v.view());
+    return f;
+}
+
+// A computed figure: its value is what its text shows.
+FloodFigure computed(double value, int decimals, bool bound) {
+    FloodFigure f;
+    f.known = true;
+    f.bound = bound;
+    f.text = fixed(value, decimals);
+    f.value = std::strtod(f.text.c_str(), nullptr);
+    return f;
+}
+
+// The time from `from` to `to`, with the decimals of the finer of the two.
+FloodFigure travelTime(const ShownValue& from, const ShownValue& to, bool bound) {
+    if (!from.shown || !to.shown) return {};
+    return computed(to.value - from.value, std::max(decimalsOf(from), decimalsOf(to)), bound);
+}
+
+// The share of the peak `from` lost by the peak `to`, in percent.
+FloodFigure attenuation(const ShownValue& from, const ShownValue& to, bool bound) {
+    if (!from.shown || !to.shown || from.value == 0.0) return {};
+    return computed((from.value - to.value) / from.value * 100.0, 2, bound);
+}
+
+// The station of the table next upstream of station k: the nearest smaller
+// node, or 3 when there is none.
+std::size_t previousStation(const ReportHeader& h, std::size_t k) {
+    std::size_t previous = 3;
+    for (std::size_t j = 0; j < 3; ++j) {
+        if (!(h.station[j].value < h.station[k].value)) continue;
+        if (previous == 3 || h.station[j].value > h.station[previous].value) previous = j;
+    }
+    return previous;
+}
+
+}  // namespace
+
+StationFlood floodFigures(const ReportSummary& s, std::size_t k) {
+    const ReportHeader& h = s.header;
+    const StationExtremes& e = s.stations[k];
+    StationFlood f;
+    f.previous = previousStation(h, k);
+    if (!e.rose) return f;
+    const bool last = e.Q.row == s.rows - 1;
+    f.peak = fromShown(e.Q.value, last);
+    f.peakTime = fromShown(e.Q.time, last);
+    if (h.Qo.shown) f.volume = computed(e.floodVolume, 1, false);
+    if (f.previous < 3 && peakPassed(s, s.stations[f.previous])) {
+        const Extreme& up = s.stations[f.previous].Q;
+        f.travel = travelTime(up.time, e.Q.time, last);
+        f.attenuation = attenuation(up.value, e.Q.value, last);
+    }
+    if (h.station[k].shown && h.station[k].value != 1) {
+        f.inflowTravel = travelTime(h.TASC, e.Q.time, last);
+        f.inflowAttenuation = attenuation(h.QMAX, e.Q.value, last);
+    }
+    return f;
+}
+
+std::string whyNotJudged(const ReportSummary& s) {
+    if (s.rows < stabilityCheckRows)
+        return "the table has " + std::to_string(s.rows) + (s.rows == 1 ? " row" : " rows") + ", fewer than the " +
+               std::to_string(stabilityCheckRows) + " the check needs";
+    if (s.end.how == RunEnd::normal) return {};
+    for (const StationExtremes& e : s.stations)
+        if (e.floodPassed) return {};
+    return "the run stopped before the flood passed any station";
+}
+
+Stability stabilityOf(const ReportSummary& s, std::size_t k) {
+    if (s.stations[k].unstable) return Stability::unstable;
+    return whyNotJudged(s).empty() ? Stability::stable : Stability::notJudged;
+}
+
+const char* describeStability(Stability verdict) {
+    switch (verdict) {
+        case Stability::stable: return "stable";
+        case Stability::unstable: return "unstable";
+        case Stability::notJudged: return "not judged";
+    }
+    return "stable";
 }
 
 std::string suggestedTimeStep(const ReportSummary& summary) {
@@ -345,23 +472,27 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
 
     line(out, "Station  Node            x   Peak discharge         at   Largest depth         at"
               "   Largest velocity         at");
+    std::array<StationFlood, 3> flood;
+    for (std::size_t k = 0; k < 3; ++k) flood[k] = floodFigures(s, k);
     for (std::size_t k = 0; k < 3; ++k) {
         const StationExtremes& e = s.stations[k];
         line(out, figure(std::to_string(k + 1), "", 7) + figure(h.station[k], "", 6) + figure(h.x[k], "m", 13) +
-                      extremeCells(e.Q, "m3/s", 17) + extremeCells(e.H, "m", 16) + extremeCells(e.U, "m/s", 19));
+                      peakCells(flood[k], 17) + extremeCells(e.H, "m", 16) + extremeCells(e.U, "m/s", 19));
     }
 
     line(out, "");
     line(out, "Flood volume (Q - Q0 over the table's time) and stability");
     line(out, "Station  Node     Flood volume   Passed   Oscillation");
+    bool notJudged = false;
     for (std::size_t k = 0; k < 3; ++k) {
         const StationExtremes& e = s.stations[k];
+        notJudged = notJudged || stabilityOf(s, k) == Stability::notJudged;
         line(out, figure(std::to_string(k + 1), "", 7) + figure(h.station[k], "", 6) +
-                      figure(h.Qo.shown ? fixed(e.floodVolume, 1) : std::string("-"), "m3", 17) +
-                      figure(e.floodPassed ? "yes" : "no", "", 9) + figure(fixed(e.oscillation, 2), "", 14) +
-                      (e.unstable ? "   unstable" : ""));
+                      figure(volumeText(flood[k]), "m3", 17) + figure(e.floodPassed ? "yes" : "no", "", 9) +
+                      figure(fixed(e.oscillation, 2), "", 14) + verdictText(s, k));
     }
     line(out, pad("Outflow", labelWidth) + describeOutflow(s));
+    if (notJudged) line(out, pad("Stability", labelWidth) + "not judged: " + whyNotJudged(s));
 
     // The peak travels from upstream to downstream: take the distinct nodes
     // in their order along the channel, whatever the order of the table.
@@ -374,6 +505,10 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
     std::sort(along.begin(), along.end(),
               [&](std::size_t a, std::size_t b) { return h.station[a].value < h.station[b].value; });
 
+    // A peak largest in the last row may still be rising: downstream that
+    // makes the travel time a lower bound and the attenuation an upper one;
+    // upstream it leaves them unknown. One that never rose has no peak to
+    // follow.
     std::vector<std::string> notes;
     if (along.size() > 1) {
         line(out, "");
@@ -381,35 +516,32 @@ std::string formatSummary(const ReportSummary& s, const std::string& fileName) {
         line(out, "From node  To node      Distance   Travel time   Attenuation");
         for (std::size_t i = 0; i + 1 < along.size(); ++i) {
             const std::size_t up = along[i], down = along[i + 1];
-            const Extreme& qUp = s.stations[up].Q;
-            const Extreme& qDown = s.stations[down].Q;
             std::string distance = h.x[up].shown && h.x[down].shown ? fixed(h.x[down].value - h.x[up].value, 3)
                                                                     : std::string(tooWide);
-            std::string travel = "-";
-            std::string attenuation = "-";
-            // A discharge largest in the last row may still be rising: upstream
-            // that leaves the peak unknown; downstream it makes the travel time
-            // a lower bound and the attenuation an upper one. One that never
-            // rose has no peak to follow.
-            const bool upPassed = peakPassed(s, qUp);
-            const bool downPassed = peakPassed(s, qDown);
-            if (upPassed && peakRose(qDown)) {
-                if (qUp.time.shown && qDown.time.shown)
-                    travel = (downPassed ? "" : ">= ") + fixed(qDown.time.value - qUp.time.value, 2);
-                if (qUp.value.value != 0.0)
-                    attenuation = (downPassed ? "" : "<= ") +
-                                  fixed((qUp.value.value - qDown.value.value) / qUp.value.value * 100.0, 2);
-            }
             line(out, figure(h.station[up], "", 9) + figure(h.station[down], "", 9) + figure(distance, "m", 14) +
-                          figure(travel, "s", 14) + figure(attenuation, "%", 14));
+                          figure(boundedText(flood[down].travel, ">="), "s", 14) +
+                          figure(boundedText(flood[down].attenuation, "<="), "%", 14));
         }
     }
+    std::vector<std::size_t> downstream;
+    for (std::size_t k : along)
+        if (!(h.station[k].shown && h.station[k].value == 1)) downstream.push_back(k);
+    if (!downstream.empty()) {
+        line(out, "");
+        line(out, "Peak travel from the inflow (QMAX = " + shown(h.QMAX) + " m3/s at t' = " + shown(h.TASC) +
+                      " s)");
+        line(out, "  To node             x   Travel time   Attenuation");
+        for (std::size_t k : downstream)
+            line(out, figure(h.station[k], "", 9) + figure(h.x[k], "m", 14) +
+                          figure(boundedText(flood[k].inflowTravel, ">="), "s", 14) +
+                          figure(boundedText(flood[k].inflowAttenuation, "<="), "%", 14));
+    }
     for (std::size_t k : along) {
-        const Extreme& q = s.stations[k].Q;
-        if (s.rows > 1 && q.found && !peakRose(q))
+        const StationExtremes& e = s.stations[k];
+        if (s.rows > 1 && e.Q.found && !e.rose)
             notes.push_back("The discharge at node " + shown(h.station[k]) +
                             " never rises above its first row: no flood has reached it in the table.");
-        else if (q.found && q.row == s.rows - 1)
+        else if (e.rose && e.Q.row == s.rows - 1)
             notes.push_back("The discharge at node " + shown(h.station[k]) +
                             " is largest in the last row: its peak may not have passed by the end of the table.");
     }
@@ -467,6 +599,21 @@ std::vector<std::string> differingData(const std::vector<const ReportHeader*>& h
     return texts;
 }
 
+std::vector<std::size_t> orderByData(const std::vector<const ReportHeader*>& headers) {
+    std::vector<std::size_t> order(headers.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        for (const DataField& f : comparedData) {
+            const ShownValue& va = (*headers[a]).*f.value;
+            const ShownValue& vb = (*headers[b]).*f.value;
+            if (va.shown != vb.shown) return va.shown;
+            if (va.shown && va.value != vb.value) return va.value < vb.value;
+        }
+        return false;
+    });
+    return order;
+}
+
 std::string formatSummaryTable(const std::vector<ReportSummary>& summaries, const std::vector<std::string>& names) {
     std::vector<const ReportHeader*> headers;
     for (const ReportSummary& s : summaries) headers.push_back(&s.header);
@@ -487,12 +634,45 @@ std::string formatSummaryTable(const std::vector<ReportSummary>& summaries, cons
         const ReportHeader& h = s.header;
         for (std::size_t k = 0; k < 3; ++k) {
             const StationExtremes& e = s.stations[k];
+            const StationFlood f = floodFigures(s, k);
             line(out, figure(std::to_string(i + 1), "", 6) + figure(std::to_string(k + 1), "", 9) +
-                          figure(h.station[k], "", 6) + figure(h.x[k], "m", 13) + extremeCells(e.Q, "m3/s", 17) +
-                          figure(h.Qo.shown ? fixed(e.floodVolume, 1) : std::string("-"), "m3", 17) +
-                          figure(e.floodPassed ? "yes" : "no", "", 9) + figure(fixed(e.oscillation, 2), "", 14) +
-                          (e.unstable ? "   unstable" : ""));
+                          figure(h.station[k], "", 6) + figure(h.x[k], "m", 13) + peakCells(f, 17) +
+                          figure(volumeText(f), "m3", 17) + figure(e.floodPassed ? "yes" : "no", "", 9) +
+                          figure(fixed(e.oscillation, 2), "", 14) + verdictText(s, k));
         }
+    }
+    // The travel of the peak to each station from the one before it along
+    // the channel and from the inflow, as in the summary of one report.
+    line(out, "");
+    line(out, "Report  Station  Node   From node   Travel time   Attenuation   From inflow: travel time   Attenuation");
+    for (std::size_t i = 0; i < summaries.size(); ++i) {
+        const ReportSummary& s = summaries[i];
+        const ReportHeader& h = s.header;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const StationFlood f = floodFigures(s, k);
+            const bool inflow = h.station[k].shown && h.station[k].value == 1;
+            line(out, figure(std::to_string(i + 1), "", 6) + figure(std::to_string(k + 1), "", 9) +
+                          figure(h.station[k], "", 6) +
+                          figure(f.previous < 3 ? shown(h.station[f.previous]) : std::string("-"), "", 12) +
+                          figure(boundedText(f.travel, ">="), "s", 14) + figure(boundedText(f.attenuation, "<="), "%", 14) +
+                          figure(inflow ? std::string("-") : boundedText(f.inflowTravel, ">="), "s", 27) +
+                          figure(inflow ? std::string("-") : boundedText(f.inflowAttenuation, "<="), "%", 14));
+        }
+    }
+    std::vector<std::size_t> notJudged;
+    for (std::size_t i = 0; i < summaries.size(); ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+            if (stabilityOf(summaries[i], k) == Stability::notJudged) {
+                notJudged.push_back(i);
+                break;
+            }
+    if (!notJudged.empty()) {
+        line(out, "");
+        for (std::size_t i : notJudged)
+            for (const std::string& text : wrapText("Report " + std::to_string(i + 1) + ": stability not judged: " +
+                                                        whyNotJudged(summaries[i]) + ".",
+                                                    100))
+                line(out, text);
     }
     line(out, "");
     line(out, "Report  Outflow");

@@ -22,6 +22,14 @@ struct Extreme {
 /// What the summary tells of one station of the table.
 struct StationExtremes {
     Extreme Q, H, U;
+    /// The first discharge the table shows at the station (the initial
+    /// uniform flow, in a report that starts at T = 0).
+    ShownValue firstQ;
+    /// The discharge rose above the first row by more than the report's
+    /// rounding (one unit of its last decimal): only then has the station a
+    /// peak to follow. False where no flood has reached it, where the inflow
+    /// only falls below Q0, and in a table of one row.
+    bool rose = false;
     /// The volume of the flood wave that has passed the station by the end of
     /// the table: the integral of Q - Q0 over the table's time, trapezoidal
     /// rule over the rows that show Q (m3). 0 without two such rows or Q0.
@@ -83,6 +91,14 @@ struct ReportSummary {
 /// normally at most 1.53 (stable_runs_check.py checks them).
 inline constexpr double unstableOscillation = 2.0;
 
+/// The fewest rows in which the stability check can find an unstable
+/// station: n rows make at most n - 1 legs, each at most the range of Q, so
+/// the oscillation is at most (n - 1) / 2, and it must exceed
+/// unstableOscillation.
+inline constexpr long stabilityCheckRows = 6;
+static_assert((stabilityCheckRows - 1) / 2.0 > unstableOscillation &&
+              (stabilityCheckRows - 2) / 2.0 <= unstableOscillation);
+
 /// How close to Q0 the last discharge must be for the wave to have passed a
 /// station: this share of the peak's rise over Q0.
 inline constexpr double passedShare = 0.02;
@@ -135,14 +151,59 @@ private:
 bool summariseReport(ReportStream& stream, const ReportHeader& header, ReportSummary& summary,
                      std::string& error);
 
-/// Whether the largest discharge of a station is above the table's first
-/// row, the initial uniform flow: false where no flood has reached it (its
-/// discharge never rose) or the inflow only falls below Q0.
-inline bool peakRose(const Extreme& q) { return q.found && q.row != 0; }
-
 /// Whether a station's peak has been seen to pass: it rose, and it is not in
 /// the last row, where the discharge may still be rising.
-inline bool peakPassed(const ReportSummary& s, const Extreme& q) { return peakRose(q) && q.row != s.rows - 1; }
+inline bool peakPassed(const ReportSummary& s, const StationExtremes& e) { return e.rose && e.Q.row != s.rows - 1; }
+
+/// A flood figure of one station, or none where the table gives none.
+struct FloodFigure {
+    bool known = false;
+    /// The station's peak is in the last row, where the discharge may still
+    /// be rising: the figure is a bound, a lower one for a time, an upper one
+    /// for an attenuation. A text summary shows it with ">=" or "<="; a table
+    /// of values (summary.csv) leaves it out.
+    bool bound = false;
+    double value = 0.0;
+    std::string text;  // the report's own text for a peak and its time; fixed decimals for the others
+};
+
+/// The flood figures of one station. Each is empty where the discharge did
+/// not rise (StationExtremes::rose) and where a figure it comes from is not
+/// shown.
+struct StationFlood {
+    FloodFigure peak, peakTime;  // a bound in the last row
+    FloodFigure volume;          // Q - Q0 over the table's time, m3, one decimal
+    /// The station next upstream along the channel (the nearest smaller
+    /// node), 3 where there is none; the travel time (s, two decimals) and
+    /// the attenuation (%, two decimals) of the peak from it, only where its
+    /// peak has been seen to pass.
+    std::size_t previous = 3;
+    FloodFigure travel, attenuation;
+    /// From the inflow peak, exact in the header (QMAX at t'), to the
+    /// station's peak; none for a station at node 1, the inflow itself.
+    FloodFigure inflowTravel, inflowAttenuation;
+};
+
+StationFlood floodFigures(const ReportSummary& summary, std::size_t k);
+
+/// A figure as a table of values holds it: its text, empty where it is not
+/// known or only a bound.
+inline std::string valueCell(const FloodFigure& f) { return f.known && !f.bound ? f.text : std::string(); }
+
+/// The stability verdict of a station: unstable where its discharge
+/// oscillates (StationExtremes::unstable); otherwise not judged when the run
+/// stopped before the flood passed any station, or the table has fewer than
+/// stabilityCheckRows rows (too few for the check to find anything); else
+/// stable. "Not judged" is no warning.
+enum class Stability { stable, unstable, notJudged };
+Stability stabilityOf(const ReportSummary& summary, std::size_t k);
+
+/// "stable", "unstable", "not judged".
+const char* describeStability(Stability verdict);
+
+/// Why the stability of a run is not judged, as the end of a sentence ("the
+/// run stopped before the flood passed any station"); empty when it is.
+std::string whyNotJudged(const ReportSummary& summary);
 
 /// The warning of an unstable run, one paragraph without line ends: the
 /// stations that oscillate, not to use the results, the time step to try.
@@ -162,13 +223,20 @@ std::vector<std::string> wrapText(const std::string& text, std::size_t width);
 /// QMAX, t', t'', NDIV, DT, TMAX and FREQ; empty strings when all agree.
 std::vector<std::string> differingData(const std::vector<const ReportHeader*>& headers);
 
+/// The order of several reports by the data in which they differ: by the
+/// value of the first datum of differingData's list that tells them apart,
+/// then the next (n = 0.02 before n = 0.025, whatever the order given); a
+/// datum shown as asterisks after every value; reports the same in all of
+/// them keep their order.
+std::vector<std::size_t> orderByData(const std::vector<const ReportHeader*>& headers);
+
 /// Several reports in one table: a line per report naming its file, its
 /// differing data and its end; then a line per report and station (peak
 /// discharge, flood volume, passed, oscillation); then the outflow share of
-/// each and the warnings of the unstable ones. CR LF line ends.
+/// each and the warnings of the unstable ones.
 std::string formatSummaryTable(const std::vector<ReportSummary>& summaries, const std::vector<std::string>& names);
 
-/// The summary as aligned text, units on every figure, CR LF line ends.
+/// The summary as aligned text, units on every figure.
 std::string formatSummary(const ReportSummary& summary, const std::string& fileName);
 
 }  // namespace canal::results

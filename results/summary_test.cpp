@@ -35,11 +35,12 @@ std::string summarise(const std::string& text) {
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t at = 0, end;
-    while ((end = text.find("\r\n", at)) != std::string::npos) {
+    while ((end = text.find('\n', at)) != std::string::npos) {
         lines.push_back(text.substr(at, end - at));
-        at = end + 2;
+        EXPECT_EQ(lines.back().find('\r'), std::string::npos) << "a CR in the line " << lines.back();
+        at = end + 1;
     }
-    EXPECT_EQ(at, text.size()) << "text after the last CR LF";
+    EXPECT_EQ(at, text.size()) << "text after the last line end";
     return lines;
 }
 
@@ -71,6 +72,21 @@ std::vector<std::string> travelLine(const std::vector<std::string>& lines, const
     return {};
 }
 
+ReportSummary figuresOf(const std::string& text);
+
+// The lines of the part of the summary under `title`, up to the next blank line.
+std::vector<std::string> sectionOf(const std::vector<std::string>& lines, const std::string& title) {
+    std::vector<std::string> part;
+    bool in = false;
+    for (const std::string& line : lines) {
+        if (in && line.empty()) break;
+        if (in) part.push_back(line);
+        in = in || line.starts_with(title);
+    }
+    EXPECT_TRUE(in) << "no part " << title;
+    return part;
+}
+
 std::string lineAfter(const std::vector<std::string>& lines, const std::string& label) {
     for (const std::string& line : lines)
         if (line.starts_with(label)) return line.substr(line.find_first_not_of(' ', label.size()));
@@ -94,11 +110,8 @@ TEST(Summary, PeaksTravelAndAttenuationOfAFlood) {
 
     // Aligned: in the station table each unit stands in the same column.
     std::vector<std::size_t> at;
-    bool inTable = false;
-    for (const std::string& line : lines) {
-        inTable = inTable || line.starts_with("Station");
-        if (inTable && line.find(" m3/s ") != std::string::npos) at.push_back(line.find(" m3/s "));
-    }
+    for (const std::string& line : sectionOf(lines, "Station"))
+        if (line.find(" m3/s ") != std::string::npos) at.push_back(line.find(" m3/s "));
     ASSERT_EQ(at.size(), 3u);
     EXPECT_EQ(at[0], at[1]);
     EXPECT_EQ(at[1], at[2]);
@@ -112,13 +125,102 @@ TEST(Summary, TravelGoesAlongTheChannelAndSkipsARepeatedNode) {
     // node 1 (its peak at 400 s) to node 11 (column 1, at 280 s).
     EXPECT_EQ(travelLine(lines, "1", "11"),
               (std::vector<std::string>{"1", "11", "1000.000", "m", "-120.00", "s", "-11.11", "%"}));
-    int pairs = 0;
-    for (const std::string& line : lines) pairs += line.ends_with(" %");
-    EXPECT_EQ(pairs, 1);
+    EXPECT_EQ(sectionOf(lines, "Peak travel along the channel").size(), 2u);  // the column names and one pair
 }
 
 // The data in which reports of one channel differ, as the overlay's legend
 // and the table of several reports name them.
+// From the inflow peak, exact in the header (QMAX = 25 m3/s at t' = 300 s),
+// to each station's peak: node 6 peaks at 22.5 m3/s at 400 s, node 11 at
+// 20 m3/s at 520 s; node 1 is the inflow itself. The figures from the
+// station before go to the downstream station's figures.
+TEST(Summary, TravelFromTheInflowPeak) {
+    const std::string text = reportText(floodRows(), normalEnd);
+    std::vector<std::string> lines = linesOf(summarise(text));
+    const std::vector<std::string> inflow =
+        sectionOf(lines, "Peak travel from the inflow (QMAX = 25.000 m3/s at t' = 300.00 s)");
+    ASSERT_EQ(inflow.size(), 3u);
+    EXPECT_EQ(wordsOf(inflow[1]), (std::vector<std::string>{"6", "500.000", "m", "100.00", "s", "10.00", "%"}));
+    EXPECT_EQ(wordsOf(inflow[2]), (std::vector<std::string>{"11", "1000.000", "m", "220.00", "s", "20.00", "%"}));
+
+    ReportSummary s = figuresOf(text);
+    const StationFlood first = floodFigures(s, 0), second = floodFigures(s, 1), third = floodFigures(s, 2);
+    EXPECT_EQ(first.previous, 3u);
+    EXPECT_FALSE(first.travel.known || first.attenuation.known || first.inflowTravel.known ||
+                 first.inflowAttenuation.known);
+    EXPECT_EQ(second.previous, 0u);
+    EXPECT_EQ(second.travel.text, "120.00");
+    EXPECT_EQ(second.attenuation.text, "10.00");
+    EXPECT_EQ(second.inflowTravel.text, "100.00");
+    EXPECT_EQ(second.inflowAttenuation.text, "10.00");
+    EXPECT_EQ(third.previous, 1u);
+    EXPECT_EQ(third.attenuation.text, "11.11");
+    EXPECT_EQ(third.inflowTravel.text, "220.00");
+    EXPECT_EQ(third.inflowAttenuation.text, "20.00");
+    EXPECT_EQ(third.peak.text, "20.000");
+    EXPECT_EQ(third.peakTime.text, "520.00");
+    for (const StationFlood* f : {&first, &second, &third}) EXPECT_FALSE(f->peak.bound || f->inflowTravel.bound);
+}
+
+// A run stopped by the Courant test in its first step: one row, the base
+// flow. No peak, no flood volume, and the stability is not judged (no
+// warning).
+TEST(Summary, ARunStoppedAtOnceHasNoFloodFigures) {
+    std::vector<std::string> rows = floodRows();
+    rows.resize(1);
+    std::vector<std::string> lines = linesOf(summarise(reportText(rows, courantEnd)));
+    std::vector<std::string> first = lineStarting(lines, {"1", "1"});
+    ASSERT_GE(first.size(), 8u);
+    EXPECT_EQ(first[4], "-");
+    EXPECT_EQ(first[6], "-");
+    EXPECT_EQ(first[7], "2.210");  // the largest depth is what the rows show
+    EXPECT_EQ(lineStarting(lines, {"2", "6", "-"}),
+              (std::vector<std::string>{"2", "6", "-", "m3", "no", "0.00", "not", "judged"}));
+    EXPECT_EQ(lineAfter(lines, "Stability"), "not judged: the table has 1 row, fewer than the 6 the check needs");
+    for (const std::string& line : lines) EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;
+    for (const std::string& line : lines) EXPECT_EQ(line.find("largest in the last row"), std::string::npos) << line;
+}
+
+// Several reports in one table give the same figures as the summary of
+// each: the travel and attenuation from the station before and from the
+// inflow, empty where a run has none, and the verdict.
+TEST(Summary, SeveralReportsGiveTheSameFlood) {
+    std::vector<std::string> one = floodRows();
+    one.resize(1);
+    const std::vector<ReportSummary> summaries = {figuresOf(reportText(floodRows(), normalEnd)),
+                                                  figuresOf(reportText(one, courantEnd))};
+    std::vector<std::string> lines = linesOf(formatSummaryTable(summaries, {"a.txt", "b.txt"}));
+    const std::vector<std::string> travel = sectionOf(lines, "Report  Station  Node   From node   Travel time");
+    ASSERT_EQ(travel.size(), 6u);
+    EXPECT_EQ(wordsOf(travel[0]), (std::vector<std::string>{"1", "1", "1", "-", "-", "s", "-", "%", "-", "s", "-", "%"}));
+    EXPECT_EQ(wordsOf(travel[1]), (std::vector<std::string>{"1", "2", "6", "1", "120.00", "s", "10.00", "%", "100.00",
+                                                            "s", "10.00", "%"}));
+    EXPECT_EQ(wordsOf(travel[2]), (std::vector<std::string>{"1", "3", "11", "6", "120.00", "s", "11.11", "%",
+                                                            "220.00", "s", "20.00", "%"}));
+    EXPECT_EQ(wordsOf(travel[5]), (std::vector<std::string>{"2", "3", "11", "6", "-", "s", "-", "%", "-", "s", "-", "%"}));
+    EXPECT_EQ(lineStarting(lines, {"2", "1", "1"}),
+              (std::vector<std::string>{"2", "1", "1", "0.000", "m", "-", "m3/s", "-", "-", "m3", "no", "0.00", "not",
+                                        "judged"}));
+    EXPECT_EQ(lineStarting(lines, {"Report", "2:"}),
+              (std::vector<std::string>{"Report", "2:", "stability", "not", "judged:", "the", "table", "has", "1",
+                                        "row,", "fewer", "than", "the", "6", "the", "check", "needs."}));
+}
+
+// Reports ordered by the data in which they differ, by value and not by
+// text: n = 0.02 before n = 0.025; equal ones keep their order.
+TEST(Summary, ReportsInTheOrderOfTheirData) {
+    auto headerWith = [](double n, double DT) {
+        ReportHeader h;
+        h.n.shown = h.DT.shown = true;
+        h.n.value = n;
+        h.DT.value = DT;
+        return h;
+    };
+    const ReportHeader a = headerWith(0.025, 2), b = headerWith(0.02, 3), c = headerWith(0.03, 1),
+                       d = headerWith(0.025, 1), e = headerWith(0.02, 3);
+    EXPECT_EQ(orderByData({&a, &b, &c, &d, &e}), (std::vector<std::size_t>{1, 4, 3, 0, 2}));
+}
+
 TEST(Summary, ReportsNameEveryDatumInWhichTheyDiffer) {
     HeaderTexts rougher;
     rougher.n = fixedText(0.03, 6, 4);
@@ -218,12 +320,15 @@ TEST(Summary, LeavesOutValuesShownAsAsterisks) {
     std::array<StationValues, 3> wide = s;
     wide[0].Q = 1234567.0;  // larger than any other, but not shown
     // A time of 12345678 s is too wide for the time column (10 characters, 2 decimals).
-    std::vector<std::string> lines = linesOf(
-        summarise(reportText({rowLine(0, s), rowLine(2, wide), rowLine(4, s), rowLine(12345678.0, s)}, normalEnd)));
+    std::array<StationValues, 3> higher = s;
+    higher[0].Q = 9.695;
+    std::vector<std::string> lines = linesOf(summarise(
+        reportText({rowLine(0, s), rowLine(2, wide), rowLine(4, higher), rowLine(6, s), rowLine(12345678.0, s)},
+                   normalEnd)));
     std::vector<std::string> first = lineStarting(lines, {"1", "1"});
     ASSERT_GE(first.size(), 8u);
-    EXPECT_EQ(first[4], "9.595");
-    EXPECT_EQ(first[6], "0.00");
+    EXPECT_EQ(first[4], "9.695");
+    EXPECT_EQ(first[6], "4.00");
     EXPECT_EQ(lines.back(), "2 values of the table show asterisks (too wide for the field) and are left out.");
     lines = linesOf(summarise(reportText({rowLine(0, s), rowLine(2, wide)}, normalEnd)));
     EXPECT_EQ(lines.back(), "1 value of the table shows asterisks (too wide for the field) and is left out.");
@@ -435,6 +540,84 @@ TEST(SummaryFigures, TheWavePassedOnBothSidesOfItsBound) {
     texts.Qo = fixedText(10.5, 8, 3);
     ReportSummary s = figuresOf(reportText(rowsOf({10.5, 10.5, 60.5}), normalEnd, texts));
     EXPECT_FALSE(s.stations[0].floodPassed);
+}
+
+// A station has a peak only where its discharge rises above the first row
+// by more than the report's rounding: one unit of the last decimal is not
+// enough, two are.
+TEST(SummaryFigures, ARiseWithinTheRoundingIsNoFlood) {
+    const std::pair<double, bool> cases[] = {{9.596, false}, {9.597, true}, {9.595, false}, {9.5, false}};
+    for (const auto& [top, rose] : cases) {
+        SCOPED_TRACE(top);
+        ReportSummary s = figuresOf(reportText(rowsOf({9.595, 9.595, top, top, 9.595, 9.595, 9.595}), normalEnd));
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(s.stations[k].rose, rose);
+            const StationFlood f = floodFigures(s, k);
+            EXPECT_EQ(f.peak.known, rose);
+            EXPECT_EQ(f.peakTime.known, rose);
+            EXPECT_EQ(f.volume.known, rose);
+            EXPECT_EQ(valueCell(f.peak), rose ? fixedText(top, 5, 3) : "");
+        }
+        EXPECT_EQ(floodFigures(s, 1).travel.known, rose);  // the same peak at the same time at every station
+    }
+}
+
+// A peak in the last row is a bound: the text summary marks it, a table of
+// values leaves it out.
+TEST(SummaryFigures, APeakInTheLastRowIsOnlyABound) {
+    std::vector<std::string> rows = floodRows();
+    rows.resize(12);  // up to 440 s: past the peak of node 6, before that of node 11
+    ReportSummary s = figuresOf(reportText(rows, courantEnd));
+    const StationFlood passed = floodFigures(s, 1), rising = floodFigures(s, 2);
+    EXPECT_EQ(valueCell(passed.peak), "22.500");
+    EXPECT_EQ(valueCell(passed.travel), "120.00");
+    EXPECT_TRUE(rising.peak.known && rising.peak.bound);
+    EXPECT_TRUE(rising.travel.known && rising.travel.bound);
+    EXPECT_TRUE(rising.inflowAttenuation.known && rising.inflowAttenuation.bound);
+    for (const FloodFigure* f : {&rising.peak, &rising.peakTime, &rising.travel, &rising.attenuation,
+                                 &rising.inflowTravel, &rising.inflowAttenuation})
+        EXPECT_EQ(valueCell(*f), "");
+    EXPECT_EQ(rising.inflowTravel.text, "140.00");  // 440 s - t'
+    EXPECT_EQ(valueCell(rising.volume), rising.volume.text);  // what has passed by the end of the table
+}
+
+// The stability is not judged when the run stopped before the flood passed
+// any station, or the table has fewer rows than the check needs; an
+// oscillation it has found is still unstable.
+TEST(SummaryFigures, WhenTheStabilityIsNotJudged) {
+    std::vector<std::string> five = floodRows();
+    five.resize(5);
+    std::vector<std::string> six = floodRows();
+    six.resize(6);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::array<Stability, 3> verdict;
+        std::string why;
+    };
+    const Stability stable = Stability::stable, unstable = Stability::unstable, notJudged = Stability::notJudged;
+    const Case cases[] = {
+        {"five rows", reportText(five, normalEnd), {notJudged, notJudged, notJudged},
+         "the table has 5 rows, fewer than the 6 the check needs"},
+        {"six rows", reportText(six, normalEnd), {stable, stable, stable}, ""},
+        {"stopped before the flood passed", reportText(triangleRows(600), courantEnd),
+         {notJudged, notJudged, notJudged}, "the run stopped before the flood passed any station"},
+        {"interrupted before it passed", reportText(triangleRows(600), {}), {notJudged, notJudged, notJudged},
+         "the run stopped before the flood passed any station"},
+        {"a normal end before it passed", reportText(triangleRows(600), normalEnd), {stable, stable, stable}, ""},
+        {"stopped after it passed one station", reportText(triangleRows(1200), courantEnd), {stable, stable, stable},
+         ""},
+        {"stopped oscillating before it passed", reportText(triangleRows(900, 2.0), negativeDepthEnd),
+         {notJudged, notJudged, unstable}, "the run stopped before the flood passed any station"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportSummary s = figuresOf(c.text);
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(stabilityOf(s, k), c.verdict[k]) << k;
+        EXPECT_EQ(whyNotJudged(s), c.why);
+        EXPECT_EQ(s.unstable, c.verdict[2] == unstable);
+    }
+    EXPECT_STREQ(describeStability(notJudged), "not judged");
 }
 
 TEST(SummaryFigures, LengthAndPositionsShownAsAsterisksAreDerived) {

@@ -2,7 +2,7 @@
 
 #include "dialogue/input_dialogue.hpp"
 #include "solver/march.hpp"
-#include "textio/files.hpp"
+#include "textio/stop.hpp"
 
 namespace canal {
 namespace {

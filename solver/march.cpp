@@ -3,6 +3,7 @@
 #include "dialogue/results_file.hpp"
 #include "solver/nodes.hpp"
 #include "solver/stops.hpp"
+#include "textio/interrupts.hpp"
 #include "textio/records.hpp"
 
 namespace canal {
@@ -43,6 +44,7 @@ void marchInTime(RunState& state, OutputChannel& results) {
         updateInteriorNodes(state, results, kept);
         updateDownstreamNode(state);
         makeNewLevelCurrent(state);
+        takePendingInterrupt();
     }
     writeRecords(consoleChannel(), normalEnd);
     writeRecords(results, normalEnd);

@@ -12,6 +12,7 @@
 #include "tests/util/process.hpp"
 #include "textio/console.hpp"
 #include "textio/platform.hpp"
+#include "textio/records.hpp"
 
 namespace canal {
 namespace {
@@ -40,15 +41,14 @@ Marched march(RunState& s) {
     OutputChannel& console = consoleChannel();
     const OutputChannel saved = console;
     console.fd = consoleFd;
-    const ConsoleLineState savedLine = consoleLineState();
-    setConsoleLineState({.lineOpen = true, .continuing = false});  // as after the dialogue, outside interactive mode
+    console.lineOpen = true;  // as after the dialogue, outside interactive mode
+    console.continuing = false;
 
     marchInTime(s, results);
 
     writeBlock(results);
     platform::closeFile(results.fd);
     console = saved;
-    setConsoleLineState(savedLine);
     platform::closeFile(consoleFd);
     Marched run;
     run.results = test::readFile(dir.file("RESULT.TXT"));

@@ -83,7 +83,22 @@ struct UniformFlow {
     float Uo;  // m/s, Manning velocity
     float Qo;  // m3/s, discharge Uo So
 };
-/// Ends the run at the operation that fails, if one does.
+/// The uniform flow in Real numbers: in double it never ends the run, and a
+/// failure leaves the floating-point flags raised (textio/fpmath.hpp).
+template <class Real>
+UniformFlow uniformFlowOf(float B, float Z, float Jf, float n, float hn) {
+    const NormalVelocity<Real> v = normalVelocity<Real>(B, Z, Jf, n, hn);
+    UniformFlow flow;
+    flow.So = v.A;
+    flow.Po = stored(v.P);
+    flow.Ro = stored(v.R);
+    flow.Uo = v.V;
+    flow.Qo = stored(Real{flow.Uo} * flow.So);
+    return flow;
+}
+
+/// The uniform flow of the dialogue. Ends the run at the operation that
+/// fails, if one does.
 UniformFlow computeUniformFlow(float B, float Z, float Jf, float n, float hn);
 
 /// The celerity of the uniform flow and the Courant limit of the time step, each stored.
@@ -91,7 +106,20 @@ struct TimeStepLimit {
     float Co;     // m/s
     float DTMAX;  // s, DX / (Co + |Uo|)
 };
-/// Ends the run at the operation that fails, if one does.
+/// The time-step limit in Real numbers, as uniformFlowOf.
+template <class Real>
+TimeStepLimit timeStepLimitOf(float B, float Z, float hn, float g, float Uo, float DX) {
+    // The area is recomputed here, not taken from the stored So, and the
+    // celerity is formed as (A g) / width, unlike waveCelerity's (A / width) g.
+    const Real A = (Real{Z} * hn + B) * hn;
+    TimeStepLimit limit;
+    limit.Co = stored(checkedSqrt((A * g) / ((Real{Z} * hn) * 2.0 + B)));
+    limit.DTMAX = stored(DX / (Real{limit.Co} + magnitude(Real{Uo})));
+    return limit;
+}
+
+/// The time-step limit of the dialogue. Ends the run at the operation that
+/// fails, if one does.
 TimeStepLimit computeTimeStepLimit(float B, float Z, float hn, float g, float Uo, float DX);
 
 }  // namespace canal

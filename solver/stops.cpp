@@ -1,6 +1,6 @@
 #include "solver/stops.hpp"
 
-#include "textio/files.hpp"
+#include "textio/stop.hpp"
 #include "textio/reader.hpp"
 #include "textio/records.hpp"
 
@@ -46,7 +46,7 @@ constexpr Item timeStall[] = {
     waitForEnter();
     // The stop message is the usual one, but the run did not succeed: the
     // exit status says so.
-    stopRun(abnormalEndStatus);
+    stopRun(ExitStatus::abnormalEnd);
 }
 
 }  // namespace

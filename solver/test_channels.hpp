@@ -81,7 +81,8 @@ inline void openResultsByHand(OutputChannel& results, const std::string& path) {
     results.ownsDescriptor = true;
     std::strcpy(results.name, "RESULT.TXT");
     addToChannelTable(results);
-    setConsoleLineState({.lineOpen = true, .continuing = false});
+    consoleChannel().lineOpen = true;
+    consoleChannel().continuing = false;
 }
 
 }  // namespace canal::test

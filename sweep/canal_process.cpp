@@ -11,6 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/ending_signals.hpp"
+#include "sweep/file_descriptor.hpp"
+
 extern char** environ;
 
 namespace canal::sweep {
@@ -72,37 +75,43 @@ bool findCanal(const std::string& given, std::string& path, std::string& error) 
     return false;
 }
 
-bool startCanal(const std::string& canal, const std::string& folder, const ChildStreams& streams, Child& child,
-                std::string& error) {
+bool startCanal(const std::string& canal, const Folder& folder, const ChildStreams& streams, bool ownGroup,
+                Child& child, std::string& error) {
     child = Child{};
     int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1};
-    auto closePipes = [&] {
-        for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1]})
-            if (fd >= 0) ::close(fd);
-    };
     if ((streams.in < 0 && ::pipe2(inPipe, O_CLOEXEC) != 0) || (streams.out < 0 && ::pipe2(outPipe, O_CLOEXEC) != 0)) {
         error = std::string("cannot make a pipe: ") + std::strerror(errno);
-        closePipes();
+        for (int fd : {inPipe[0], inPipe[1]})
+            if (fd >= 0) ::close(fd);
         return false;
     }
+    FileDescriptor childIn(inPipe[0]), parentIn(inPipe[1]), parentOut(outPipe[0]), childOut(outPipe[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, streams.in >= 0 ? streams.in : inPipe[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, streams.out >= 0 ? streams.out : outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, streams.in >= 0 ? streams.in : childIn.get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, streams.out >= 0 ? streams.out : childOut.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, streams.err, STDERR_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    // The folder opened, not its name: a link put in its place meanwhile is
+    // not followed.
+    posix_spawn_file_actions_addfchdir_np(&actions, folder.descriptor());
 
     // canal gets the signals as a shell would give them: none blocked, none
-    // ignored (this program ignores SIGPIPE and holds back SIGINT).
+    // ignored (this program ignores SIGPIPE and holds back the ending ones).
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
-    for (int s : {SIGINT, SIGTERM, SIGPIPE, SIGHUP, SIGQUIT}) sigaddset(&defaults, s);
+    sigaddset(&defaults, SIGPIPE);
+    for (int s : common::endingSignals) sigaddset(&defaults, s);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (ownGroup) {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attributes, flags);
 
     char* argv[] = {const_cast<char*>("canal"), nullptr};
     pid_t pid = -1;
@@ -110,15 +119,12 @@ bool startCanal(const std::string& canal, const std::string& folder, const Child
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (failed != 0) {
-        error = canal + ": cannot start it in " + folder + ": " + std::strerror(failed);
-        closePipes();
+        error = canal + ": cannot start it in " + folder.path() + ": " + std::strerror(failed);
         return false;
     }
-    if (inPipe[0] >= 0) ::close(inPipe[0]);
-    if (outPipe[1] >= 0) ::close(outPipe[1]);
     child.pid = pid;
-    child.in = inPipe[1];
-    child.out = outPipe[0];
+    child.in = parentIn.release();
+    child.out = parentOut.release();
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <sys/types.h>
 
+#include "sweep/folder.hpp"
+
 namespace canal::sweep {
 
 /// Finds canal: `given` when not empty, else the canal beside this program,
@@ -26,10 +28,13 @@ struct Child {
     int out = -1;    // the caller's end of a standard output pipe, or -1
 };
 
-/// Starts canal in `folder`. Descriptors given in `streams` are the child's
-/// and stay the caller's to close. Returns false with the reason in `error`.
-bool startCanal(const std::string& canal, const std::string& folder, const ChildStreams& streams, Child& child,
-                std::string& error);
+/// Starts canal in `folder`, in a process group of its own when
+/// `ownGroup` (it then gets no signal from the terminal: the caller passes
+/// them on to the group, which also holds what canal starts). Descriptors
+/// given in `streams` are the child's and stay the caller's to close.
+/// Returns false with the reason in `error`.
+bool startCanal(const std::string& canal, const Folder& folder, const ChildStreams& streams, bool ownGroup,
+                Child& child, std::string& error);
 
 /// Waits for an ended child; returns its status as a shell shows it
 /// (the exit status, or 128 plus the signal), and closes its descriptors.

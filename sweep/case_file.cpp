@@ -4,23 +4,26 @@
 #include <charconv>
 #include <cmath>
 #include <set>
-#include <utility>
 #include <sys/stat.h>
 #include <toml++/toml.h>
+#include <utility>
 
+#include "sweep/case_bounds.hpp"
 #include "sweep/case_values.hpp"
+#include "sweep/run_files.hpp"
 
 namespace canal::sweep {
 namespace {
 
-// The keys in the order of canal's questions; the README and the man page
+// The keys in the order of canal's questions; the manual and the man page
 // list the same.
 const std::vector<KeyRule> rules = {
     {"channel", "B", KeyKind::real, true, "bottom width, m (0: triangle)"},
     {"channel", "Z", KeyKind::real, true, "side slope, horizontal per vertical (0: rectangle)"},
     {"channel", "Jf", KeyKind::real, true, "bottom slope, m/m"},
     {"channel", "n", KeyKind::real, true, "Manning coefficient, m^-1/3 s"},
-    {"channel", "hn", KeyKind::real, true, "normal depth of the base flow, m"},
+    {"channel", "hn", KeyKind::real, false, "normal depth of the base flow, m (or Q0)"},
+    {"channel", "Q0", KeyKind::real, false, "base flow, m3/s, in place of hn: canal is given the depth of this flow"},
     {"channel", "LT", KeyKind::real, true, "channel length, m"},
     {"inflow", "rise", KeyKind::real, true, "rise time t' of the hydrograph, s"},
     {"inflow", "peak", KeyKind::real, true, "peak discharge QMAX, m3/s"},
@@ -122,6 +125,7 @@ bool readValue(Reader& r, const KeyRule& rule, const toml::node& node, Case& c) 
         case KeyKind::real:
         case KeyKind::count:
             if (rule.key == "reaches") c.reachesGiven = true;
+            if (rule.key == "Q0") c.Q0Given = true;
             return readNumber(r, where, rule, node, *numberField(c, rule.key));
         case KeyKind::step: return readStep(r, where, node, c.step);
         case KeyKind::stations: return readStations(r, where, node, c.stations);
@@ -222,19 +226,39 @@ std::string numberText(double value, bool integer) {
 bool readCaseFile(const std::string& path, CaseFile& file, std::string& error) {
     file = CaseFile{};
     file.path = path;
-    std::size_t slash = path.rfind('/');
-    file.stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (std::size_t dot = file.stem.rfind('.'); dot != std::string::npos && dot > 0) file.stem.resize(dot);
-    Reader r{file, error};
-
+    // The case file is the user's: it may be a link, or a pipe. More than
+    // the largest case file is enough to refuse it.
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         error = path + ": a folder, not a case file";
         return false;
     }
+    std::string text;
+    if (!readWholeFile(path, text, error, largestCaseFile)) return false;
+    return parseCaseFile(path, std::move(text), file, error);
+}
+
+bool readCaseFile(const Folder& folder, std::string_view name, CaseFile& file, std::string& error) {
+    std::string text;
+    const ReadStatus read = folder.read(name, largestCaseFile, text, error);
+    if (read == ReadStatus::tooLarge) error = caseTooLarge(folder.pathOf(name));
+    if (read != ReadStatus::read) return false;
+    return parseCaseFile(folder.pathOf(name), std::move(text), file, error);
+}
+
+bool parseCaseFile(const std::string& path, std::string text, CaseFile& file, std::string& error) {
+    file = CaseFile{};
+    file.path = path;
+    file.text = std::move(text);
+    std::size_t slash = path.rfind('/');
+    file.stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (std::size_t dot = file.stem.rfind('.'); dot != std::string::npos && dot > 0) file.stem.resize(dot);
+    Reader r{file, error};
+    if (!checkCaseBytes(path, file.text, error)) return false;
+
     toml::table document;
     try {
-        document = toml::parse_file(path);
+        document = toml::parse(file.text, path);
     } catch (const toml::parse_error& e) {
         const auto& where = e.source().begin;
         std::string reason(e.description());
@@ -263,6 +287,15 @@ bool readCaseFile(const std::string& path, CaseFile& file, std::string& error) {
             if (!readValue(r, *rule, value, file.base)) return false;
         }
     }
+    // The base flow by its depth or by its discharge, not both.
+    const KeyRule& hn = *findRule("channel", "hn");
+    const KeyRule& Q0 = *findRule("channel", "Q0");
+    const bool hnGiven = isSwept(file, hn) || document["channel"]["hn"];
+    const bool Q0Given = isSwept(file, Q0) || document["channel"]["Q0"];
+    if (hnGiven && Q0Given)
+        return r.fail("channel.Q0", "give hn or Q0, not both (Q0 sets the normal depth hn)");
+    if (!hnGiven && !Q0Given)
+        return r.fail("channel.hn", "missing (normal depth of the base flow, m; or Q0, the base flow, m3/s)");
     for (const KeyRule& rule : rules) {
         if (!rule.required || isSwept(file, rule)) continue;
         if (!document[rule.table][rule.key])

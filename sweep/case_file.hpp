@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sweep/folder.hpp"
+
 namespace canal::sweep {
 
 /// A number of the case file with the text it is answered as.
@@ -26,6 +28,9 @@ struct Step {
 /// The answers of one run, each under the name of its key.
 struct Case {
     Number B, Z, Jf, n, hn, LT;  // [channel]: m, -, m/m, m^-1/3 s, m, m
+    bool Q0Given = false;        // [channel] Q0 in place of hn: hn is found from it
+    Number Q0;                   //           m3/s
+    std::string Q0Refusal;       //           why no hn was found, when none was
     Number rise, peak, fall;     // [inflow]: t' s, QMAX m3/s, t'' s
     bool reachesGiven = false;   // [grid]: false accepts the 100 reaches proposed
     Number reaches;
@@ -64,6 +69,7 @@ struct SweptKey {
 /// A case file as read: the answers, with the swept keys in the order of the file.
 struct CaseFile {
     std::string path;
+    std::string text;  // the bytes read
     std::string stem;  // the file name without folder and extension
     Case base;         // a swept key left out of its table stays empty here
     std::vector<SweptKey> sweep;
@@ -75,6 +81,13 @@ struct CaseFile {
 /// the file cannot be read or does not hold a case. The values are checked
 /// against canal's rules by validateVariants.
 bool readCaseFile(const std::string& path, CaseFile& file, std::string& error);
+
+/// The same for the case file `name` of `folder`, a regular file reached
+/// without following a link.
+bool readCaseFile(const Folder& folder, std::string_view name, CaseFile& file, std::string& error);
+
+/// The same for the bytes `text` of the case file named `path`.
+bool parseCaseFile(const std::string& path, std::string text, CaseFile& file, std::string& error);
 
 /// The answer text of a number: integers as integers, reals in plain
 /// decimals (no exponent), the shortest that reads back as the same double.

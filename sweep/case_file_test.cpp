@@ -118,6 +118,44 @@ TEST(SweepCaseFile, RefusalsNameFileKeyAndReason) {
     }
 }
 
+// Each bound of the checks against canal's rules, taken at its value and
+// refused one past it (the trapezoid: step 2 s, TMAX 3600 s, 20 reaches).
+TEST(SweepCaseFile, EveryBoundOfTheChecksOnBothSides) {
+    auto with = [](std::string text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string base = trapezoidCase();
+    const struct {
+        std::string text;
+        bool taken;
+    } cases[] = {
+        {with(base, "every = 30", "every = 1800"), true},
+        {with(base, "every = 30", "every = 1801"), false},
+        {with(base, "every = 30", "every = 1"), true},
+        {with(base, "every = 30", "every = 0"), false},
+        {with(base, "[1, 11, 21]", "[1, 11, 21]"), true},
+        {with(base, "[1, 11, 21]", "[1, 11, 22]"), false},
+        {with(base, "[1, 11, 21]", "[0, 11, 21]"), false},
+        {with(with(base, "reaches = 20", "reaches = 100"), "[1, 11, 21]", "[1, 11, 101]"), true},
+        {with(with(base, "reaches = 20", "reaches = 101"), "[1, 11, 21]", "[1, 11, 101]"), false},
+        {with(with(base, "reaches = 20", "reaches = 1"), "[1, 11, 21]", "[1, 2, 2]"), true},
+        {with(with(base, "reaches = 20", "reaches = 1"), "[1, 11, 21]", "[1, 2, 3]"), false},
+        {with(with(base, "reaches = 20", "reaches = 0"), "[1, 11, 21]", "[1, 1, 1]"), false},
+        {with(base, "duration = 3600", "duration = 2"), false},  // every 30 is then above the 1 step
+        {with(with(base, "duration = 3600", "duration = 2"), "every = 30", "every = 1"), true},
+        {with(with(base, "duration = 3600", "duration = 1.99"), "every = 30", "every = 1"), false},
+        {with(base, "\"results.txt\"", "\"" + std::string(50, 'r') + "\""), true},
+        {with(base, "\"results.txt\"", "\"" + std::string(51, 'r') + "\""), false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        writeFile(dir.file("case.toml"), c.text);
+        auto result = sweep({"answers", dir.file("case.toml")});
+        EXPECT_EQ(result.exitStatus, c.taken ? 0 : 2) << result.err << c.text;
+    }
+}
+
 // The results-file name must be a file in the variant's folder that canal
 // creates as written.
 TEST(SweepCaseFile, ResultsNamesCanalWouldNotCreateAsWritten) {
@@ -190,6 +228,37 @@ TEST(SweepCaseFile, AnswersOfOneVariant) {
     auto folder = sweep({"answers", dir.path()});
     EXPECT_EQ(folder.exitStatus, 2);
     EXPECT_EQ(folder.err, "canal-sweep: " + dir.path() + ": a folder, not a case file\n");
+}
+
+// Outside text quoted in a message (a key, a table's name, a value, the
+// case file's name, the folder's) shows its control characters escaped: the
+// message is one line of text, never a terminal command or a forged line.
+TEST(SweepCaseFile, MessagesEscapeWhatTheyQuote) {
+    const struct {
+        std::string caseText;  // after the trapezoid case, "x" for none, "" for no file
+        std::string caseName;
+        std::string output;  // -o, or "" for answers
+        std::string shown;
+    } cases[] = {
+        {"\"\\u001b[31mRED\\u001b[0m\\r\\nfake: line\" = 1\n", "case.toml", "",
+         "output.\\x1b[31mRED\\x1b[0m\\r\\nfake: line: unknown key"},
+        {"[\"\\u0007bell\\u009b\"]\n", "case.toml", "", "\\x07bell\\u009b: unknown table"},
+        {"[sweep]\nstep = [\"\\u001b]0;title\\u0007\"]\n", "case.toml", "", "\"\\x1b]0;title\\x07\" is neither"},
+        {"", "ca\nse\x1b.toml", "", "ca\\nse\\x1b.toml: No such file or directory"},
+        {"x", "case.toml", "out\r\x1b[2J", "out\\r\\x1b[2J: not a folder"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        if (!c.caseText.empty()) writeFile(dir.file(c.caseName), trapezoidCase() + (c.caseText == "x" ? "" : c.caseText));
+        if (!c.output.empty()) writeFile(dir.file(c.output), "a file\n");
+        auto result = c.output.empty() ? sweep({"answers", dir.file(c.caseName)})
+                                       : sweep({"run", dir.file(c.caseName), "-o", dir.file(c.output)});
+        EXPECT_EQ(result.exitStatus, 2) << c.shown << result.err;
+        EXPECT_NE(result.err.find(c.shown), std::string::npos) << c.shown << "\n" << result.err;
+        EXPECT_EQ(result.err.find_first_of(std::string("\x1b\r\x07\t", 4)), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("\xc2\x9b"), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
 }
 
 // A syntax error is told with its line and column.

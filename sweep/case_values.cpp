@@ -11,6 +11,7 @@ Number* numberField(Case& c, std::string_view key) {
     if (key == "Jf") return &c.Jf;
     if (key == "n") return &c.n;
     if (key == "hn") return &c.hn;
+    if (key == "Q0") return &c.Q0;
     if (key == "LT") return &c.LT;
     if (key == "rise") return &c.rise;
     if (key == "peak") return &c.peak;
@@ -49,6 +50,7 @@ void applySweptValue(Case& c, const KeyRule& rule, const SweptValue& value) {
     }
     *numberField(c, rule.key) = value.number;
     if (rule.key == "reaches") c.reachesGiven = true;
+    if (rule.key == "Q0") c.Q0Given = true;
 }
 
 const std::string& sweptText(const KeyRule& rule, const SweptValue& value) {

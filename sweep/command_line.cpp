@@ -76,7 +76,8 @@ int printAnswers(const CaseFile& file, const std::vector<Variant>& variants, con
     }
     const Case c = variantCase(file, *variant);
     std::string canal, error, answers;
-    std::string scratch;
+    std::string scratchPath;
+    Folder scratch;
     if (c.step.relative) {
         // The step is a share of the DTMAX canal shows: canal tells it.
         if (!findCanal(canalGiven, canal, error)) {
@@ -89,10 +90,15 @@ int printAnswers(const CaseFile& file, const std::vector<Variant>& variants, con
             reportError(systemError(pattern));
             return exitFailure;
         }
-        scratch = pattern;
+        scratchPath = pattern;
+        if (!scratch.open(scratchPath, error)) {
+            ::rmdir(scratchPath.c_str());
+            reportError(error);
+            return exitFailure;
+        }
     }
     bool resolved = resolveAnswers(canal, scratch, c, answers, error);
-    if (!scratch.empty()) ::rmdir(scratch.c_str());
+    if (!scratchPath.empty()) ::rmdir(scratchPath.c_str());
     if (!resolved) {
         reportError(file.path + ": time.step: " + error);
         return exitFailure;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes docs/sweep-roughness.png, the picture of the README's section on
+# Makes docs/sweep-roughness.png, the picture of the manual's chapter on
 # sweeps: examples/roughness.toml run by canal-sweep, its three reports
 # overlaid by canal-results. Prints the summary table it gives.
 # Usage: sweep/make-picture.sh [BUILD_FOLDER]   (default build/default)

@@ -1,19 +1,29 @@
 #include "sweep/messages.hpp"
 
+#include <atomic>
 #include <string>
 #include <unistd.h>
 
+#include "common/printable.hpp"
 #include "sweep/run_files.hpp"
 
 namespace canal::sweep {
 namespace {
 
+std::atomic<int> stopFd{-1};
+std::atomic<int> stopAfter{-1};
+
+void write(std::string_view bytes) {
+    // Nowhere left to tell a failure of this write.
+    writeUnlessStopped(STDERR_FILENO, bytes, stopFd.load(), stopAfter.load());
+}
+
 void tell(std::string_view lead, std::string_view message) {
     std::string line = "canal-sweep: ";
     line += lead;
-    line += message;
+    line += common::printable(message);
     line += '\n';
-    writeAll(STDERR_FILENO, line);  // nowhere left to tell a failure of this write
+    write(line);
 }
 
 }  // namespace
@@ -21,5 +31,13 @@ void tell(std::string_view lead, std::string_view message) {
 void reportError(std::string_view message) { tell("", message); }
 void reportWarning(std::string_view message) { tell("warning: ", message); }
 void reportNote(std::string_view message) { tell("", message); }
+void reportProgress(std::string_view bytes) {
+    if (!bytes.empty()) write(bytes);
+}
+
+void stopMessagesOn(int stop, int timeoutMs) {
+    stopAfter = timeoutMs;
+    stopFd = stop;
+}
 
 }  // namespace canal::sweep

@@ -11,10 +11,20 @@ inline constexpr int exitUsage = 2;       // a command line, case file or output
 inline constexpr int exitSomeFailed = 3;  // the sweep ran; some variants did not end normally
 
 /// "canal-sweep: MESSAGE" and a line end on standard error, in one write.
+/// Outside text quoted in MESSAGE (a key, a value, a file name) shows its
+/// control characters escaped: a message is one line, never a terminal command.
 void reportError(std::string_view message);
 /// "canal-sweep: warning: MESSAGE".
 void reportWarning(std::string_view message);
 /// "canal-sweep: MESSAGE", for what a finished command tells.
 void reportNote(std::string_view message);
+/// `bytes` as they are (the progress shown), under the same rule as the messages.
+void reportProgress(std::string_view bytes);
+
+/// From now on a message whose write would block gives up once `stop` is
+/// readable (an event or a signal descriptor), or after `timeoutMs`
+/// milliseconds when that is not negative; -1 for `stop`: a write waits for
+/// as long as it takes. Either way no lock is held meanwhile.
+void stopMessagesOn(int stop, int timeoutMs = -1);
 
 }  // namespace canal::sweep

@@ -1,16 +1,28 @@
 #include "sweep/outcome.hpp"
 
+#include <cerrno>
 #include <charconv>
+#include <unistd.h>
 
 #include "sweep/run_files.hpp"
 
 namespace canal::sweep {
 namespace {
 
-// "run-time error F6501: READ(CON)" on canal's standard error gives "F6501".
-std::string failureCode(const std::string& folder) {
+// canal's exit status as the status file holds it ("2\n"), and what canal
+// writes on its standard error: more than a run writes is not read.
+constexpr std::size_t longestStatus = 64;
+constexpr std::size_t mostErrorsRead = 65536;
+
+std::string canalErrors(const Folder& variant) {
     std::string errors, error;
-    if (!readWholeFile(folder + "/" + std::string(errorsName), errors, error)) return {};
+    variant.read(errorsName, mostErrorsRead, errors, error);
+    return errors;
+}
+
+// "run-time error F6501: READ(CON)" on canal's standard error gives "F6501".
+std::string failureCode(const Folder& variant) {
+    const std::string errors = canalErrors(variant);
     constexpr std::string_view lead = "run-time error ";
     std::size_t at = errors.find(lead);
     if (at == std::string::npos) return {};
@@ -21,29 +33,38 @@ std::string failureCode(const std::string& folder) {
 
 }  // namespace
 
-bool canalFoundDiskFull(const std::string& folder) {
-    std::string errors, error;
-    return readWholeFile(folder + "/" + std::string(errorsName), errors, error) &&
-           errors.find("- no space left on the disk") != std::string::npos;
+bool canalFoundDiskFull(const Folder& variant) {
+    return canalErrors(variant).find("- no space left on the disk") != std::string::npos;
 }
 
-VariantOutcome readOutcome(const std::string& folder, const std::string& resultsName) {
+VariantOutcome readOutcome(const Folder& variant, const std::string& resultsName) {
     VariantOutcome o;
     std::string status, error;
-    if (!readWholeFile(folder + "/" + std::string(statusName), status, error)) {
+    const ReadStatus read = variant.read(statusName, longestStatus, status, error);
+    if (read == ReadStatus::absent) {
         o.ending = "not run";
         return o;
     }
     o.finished = true;
     int value = -1;
     auto [end, ec] = std::from_chars(status.data(), status.data() + status.size(), value);
-    if (ec != std::errc() || (end != status.data() + status.size() && *end != '\n')) value = -1;
+    if (read != ReadStatus::read || ec != std::errc() || (end != status.data() + status.size() && *end != '\n'))
+        value = -1;
     o.exitStatus = value;
 
     // Large (it holds the read block): one for each thread that reads outcomes.
     thread_local results::ReportStream stream;
     results::ReportHeader header;
-    if (results::openReport((folder + "/" + resultsName).c_str(), stream, header, error)) {
+    FileDescriptor report;
+    // The report reader opens a path: the one of the descriptor opened here,
+    // which is a regular file of this folder and stays the same file (where
+    // the system shows no such paths, the file's own, checked just before).
+    std::string reportPath;
+    if (variant.openRegular(resultsName, report, error) == ReadStatus::read) {
+        reportPath = "/proc/self/fd/" + std::to_string(report.get());
+        if (::access(reportPath.c_str(), R_OK) != 0) reportPath = variant.pathOf(resultsName);
+    }
+    if (!reportPath.empty() && results::openReport(reportPath.c_str(), stream, header, error)) {
         o.haveReport = results::summariseReport(stream, header, o.summary, error);
         results::closeReport(stream);
     }
@@ -53,7 +74,7 @@ VariantOutcome readOutcome(const std::string& folder, const std::string& results
     } else if (o.exitStatus > 128) {
         o.ending = "killed by signal " + std::to_string(o.exitStatus - 128);
     } else if (o.exitStatus == 1) {
-        std::string code = failureCode(folder);
+        std::string code = failureCode(variant);
         o.ending = code.empty() ? "run-time failure" : "run-time failure " + code;
     } else if (!o.haveReport) {
         o.ending = "no results report";
@@ -64,6 +85,18 @@ VariantOutcome readOutcome(const std::string& folder, const std::string& results
     }
     o.normal = o.exitStatus == 0 && o.haveReport && o.summary.end.how == results::RunEnd::normal &&
                !o.summary.unstable;
+    return o;
+}
+
+VariantOutcome readOutcome(const Folder& dir, const std::string& name, const std::string& resultsName) {
+    Folder variant;
+    std::string error;
+    if (dir.openFolder(name, variant, error)) return readOutcome(variant, resultsName);
+    VariantOutcome o;
+    // A folder that cannot be opened (a link put in place since it was
+    // checked) holds nothing readable.
+    o.finished = errno != ENOENT;
+    o.ending = o.finished ? "status.txt unreadable" : "not run";
     return o;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "results/summary.hpp"
+#include "sweep/folder.hpp"
 
 namespace canal::sweep {
 
@@ -17,12 +18,18 @@ struct VariantOutcome {
     bool normal = false;     // exit status 0, a normal end and no stability warning
 };
 
-/// Whether canal in `folder` ended because the disk was full (its failure
+/// Whether canal in `variant` ended because the disk was full (its failure
 /// report says so): the run did not fail, it could not be written.
-bool canalFoundDiskFull(const std::string& folder);
+bool canalFoundDiskFull(const Folder& variant);
 
-/// Reads the outcome of the variant in `folder`, whose report is
-/// `resultsName`. A folder that holds no finished run gives "not run".
-VariantOutcome readOutcome(const std::string& folder, const std::string& resultsName);
+/// Reads the outcome of the variant in the folder `variant`, whose report
+/// is `resultsName`. A folder that holds no finished run gives "not run";
+/// a status.txt that is not a regular file holding an exit status gives
+/// "status.txt unreadable", a report that is not a regular file is none.
+VariantOutcome readOutcome(const Folder& variant, const std::string& resultsName);
+
+/// The same for the variant `name` of the sweep's folder `dir`: "not run"
+/// when it has no folder.
+VariantOutcome readOutcome(const Folder& dir, const std::string& name, const std::string& resultsName);
 
 }  // namespace canal::sweep

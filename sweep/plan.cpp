@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "sweep/answers.hpp"
+#include "sweep/file_descriptor.hpp"
 #include "sweep/canal_process.hpp"
 #include "sweep/messages.hpp"
 #include "sweep/outcome.hpp"
@@ -17,6 +18,7 @@
 #include "sweep/sweep_folder.hpp"
 #include "sweep/time_step.hpp"
 #include "sweep/validate.hpp"
+#include "sweep/variants.hpp"
 
 namespace canal::sweep {
 namespace {
@@ -27,36 +29,38 @@ namespace {
 constexpr std::size_t mostSlurmTasks = 1000;
 
 // Runs canal on the answers up to the space step; it shows DTMAX, finds no
-// answer to the step question and ends.
-bool probeShownDTMAX(const std::string& canal, const std::string& scratch, const std::string& head, double& shown,
+// answer to the step question and ends. Its output is searched as it comes.
+bool probeShownDTMAX(const std::string& canal, const Folder& scratch, const std::string& head, double& shown,
                      std::string& error) {
-    int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (devNull < 0) {
+    FileDescriptor devNull(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (!devNull) {
         error = systemError("/dev/null");
         return false;
     }
     ChildStreams streams;
-    streams.err = devNull;
+    streams.err = devNull.get();
     Child child;
-    bool started = startCanal(canal, scratch, streams, child, error);
-    ::close(devNull);
-    if (!started) return false;
+    if (!startCanal(canal, scratch, streams, false, child, error)) return false;
+    devNull.reset();
     ::signal(SIGPIPE, SIG_IGN);
     writeAll(child.in, head);
     ::close(child.in);
     child.in = -1;
-    std::string output;
+    ShownDTMAXWatch watch;
+    ShownDTMAX found = ShownDTMAX::notYet;
     char block[8192];
     for (;;) {
         ssize_t got = ::read(child.out, block, sizeof block);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
-        output.append(block, static_cast<std::size_t>(got));
+        if (found != ShownDTMAX::notYet) continue;  // read on to the end of canal's output
+        found = watch.feed(std::string_view(block, static_cast<std::size_t>(got)), shown);
     }
     int signal = 0;
     reapCanal(child, signal);
-    ::unlink((scratch + "/" + std::string(dialogueLogName)).c_str());
-    if (findShownDTMAX(output, shown) != ShownDTMAX::number) {
+    std::string ignored;
+    scratch.remove(dialogueLogName, ignored);
+    if (found != ShownDTMAX::number) {
         error = "canal showed no readable DTMAX for these answers";
         return false;
     }
@@ -64,8 +68,11 @@ bool probeShownDTMAX(const std::string& canal, const std::string& scratch, const
 }
 
 std::string jobLine(const std::string& canal, const std::string& folder, const std::string& results) {
+    // What the job writes is removed first, so that a link left in its place
+    // is not written through.
     return "cd " + shellQuoted(folder) + " && rm -f -- " + shellQuoted(results) + " " + std::string(dialogueLogName) +
-           " " + std::string(consoleName) + " " + std::string(errorsName) + " " + std::string(statusName) + " && { " +
+           " " + std::string(consoleName) + " " + std::string(errorsName) + " " + std::string(statusName) + " " +
+           asideName(statusName) + " && { " +
            shellQuoted(canal) + " < " + std::string(answersName) + " > " + std::string(consoleName) + " 2> " +
            std::string(errorsName) + "; echo $? > " + std::string(statusName) + ".part; } && mv " +
            std::string(statusName) + ".part " + std::string(statusName) + "\n";
@@ -108,7 +115,7 @@ std::string shellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-bool resolveAnswers(const std::string& canal, const std::string& scratch, const Case& c, std::string& answers,
+bool resolveAnswers(const std::string& canal, const Folder& scratch, const Case& c, std::string& answers,
                     std::string& error) {
     const AnswerParts parts = answerParts(c);
     if (!c.step.relative) {
@@ -136,7 +143,8 @@ int planSweep(const CaseFile& file, const std::vector<Variant>& variants, const 
                     ": a name with a line end cannot stand in jobs.txt, one command a line");
         return exitUsage;
     }
-    switch (prepareSweepFolder(dir, file, variants, false, error)) {
+    Folder folder;
+    switch (prepareSweepFolder(dir, file, variants, false, folder, error)) {
         case FolderCheck::ready: break;
         case FolderCheck::notEmpty:
             reportError(dir + ": the folder is not empty (plan makes a new sweep: name a new or empty folder)");
@@ -145,15 +153,25 @@ int planSweep(const CaseFile& file, const std::vector<Variant>& variants, const 
         case FolderCheck::refused: reportError(error); return exitUsage;
         case FolderCheck::failed: reportError(error); return exitFailure;
     }
-    const std::string scratch = dir + "/.probe";
-    bool probing = false;
+    constexpr std::string_view scratchName = ".probe";
+    Folder scratch;
+    // The probes' folder goes whichever way the plan ends.
+    struct ScratchRemoval {
+        const Folder& folder;
+        const Folder& scratch;
+        std::string_view name;
+        ~ScratchRemoval() {
+            std::string ignored;
+            if (scratch.descriptor() >= 0) folder.removeFolder(name, ignored);
+        }
+    } removal{folder, scratch, scratchName};
     // DTMAX depends on the channel and the grid only: one probe for each.
     std::map<std::string, std::string> stepAnswers;
     std::string jobs;
     for (const Variant& v : variants) {
-        const std::string folder = dir + "/" + v.name;
         const Case c = variantCase(file, v);
-        if (!prepareVariantFolder(folder, c.results, error)) {
+        Folder variant;
+        if (!prepareVariantFolder(folder, v.name, c.results, variant, error)) {
             reportError(error);
             return exitFailure;
         }
@@ -163,11 +181,11 @@ int planSweep(const CaseFile& file, const std::vector<Variant>& variants, const 
             const std::string key = parts.head + "|" + c.step.text;
             auto found = stepAnswers.find(key);
             if (found == stepAnswers.end()) {
-                if (!probing && ::mkdir(scratch.c_str(), 0755) != 0 && errno != EEXIST) {
-                    reportError(systemError(scratch));
+                if (scratch.descriptor() < 0 &&
+                    (!folder.makeFolder(scratchName) || !folder.openFolder(scratchName, scratch, error))) {
+                    reportError(error.empty() ? systemError(folder.pathOf(scratchName)) : error);
                     return exitFailure;
                 }
-                probing = true;
                 double shown = 0.0, seconds = 0.0;
                 if (!probeShownDTMAX(canal, scratch, parts.head, shown, error) ||
                     !relativeStepAnswer(shown, c.step.divisor, step, seconds, error)) {
@@ -178,15 +196,14 @@ int planSweep(const CaseFile& file, const std::vector<Variant>& variants, const 
             }
             step = found->second;
         }
-        if (!writeFileAside(folder + "/" + std::string(answersName), joinAnswers(parts, step), error)) {
+        if (!variant.writeAside(answersName, joinAnswers(parts, step), error)) {
             reportError(error);
             return exitFailure;
         }
-        jobs += jobLine(canal, folder, c.results);
+        jobs += jobLine(canal, dir + "/" + v.name, c.results);
     }
-    if (probing) ::rmdir(scratch.c_str());
-    if (!writeFileAside(dir + "/" + std::string(jobsName), jobs, error) ||
-        !writeFileAside(dir + "/" + std::string(slurmName), slurmScript(dir, variants.size()), error)) {
+    if (!folder.writeAside(jobsName, jobs, error) ||
+        !folder.writeAside(slurmName, slurmScript(dir, variants.size()), error)) {
         reportError(error);
         return exitFailure;
     }
@@ -196,42 +213,56 @@ int planSweep(const CaseFile& file, const std::vector<Variant>& variants, const 
 }
 
 int collectSweep(const std::string& dir) {
-    CaseFile file;
+    Folder folder;
     std::string error;
-    if (!readCaseFile(dir + "/" + std::string(caseCopyName), file, error)) {
-        reportError(error);
-        return exitUsage;
+    switch (openSweepFolder(dir, folder, error)) {
+        case FolderCheck::ready: break;
+        case FolderCheck::failed: reportError(error); return exitFailure;
+        default: reportError(error); return exitUsage;
     }
+    CaseFile file;
     std::size_t count = 0;
-    if (!countVariants(file, count, error)) {
+    if (!readCaseFile(folder, caseCopyName, file, error) || !countVariants(file, count, error)) {
         reportError(error);
         return exitUsage;
     }
     std::vector<Variant> variants = listVariants(file);
     std::string held;
-    if (!readWholeFile(dir + "/" + std::string(variantsName), held, error)) {
+    if (folder.read(variantsName, variantsTable(file, variants).size() + 256, held, error) !=
+        ReadStatus::read) {
         reportError(error);
         return exitUsage;
     }
     if (file.sweep.empty()) {
-        // The one variant is named after the case file it was planned from.
+        // The one variant is named after the case file it was planned from;
+        // it must be a name the case could have given it.
         std::size_t begin = held.find('\n') + 1, end = held.find('\n', begin);
-        if (begin > 0 && end != std::string::npos) variants[0].name = held.substr(begin, end - begin);
+        if (begin > 0 && end != std::string::npos) {
+            const std::string name = held.substr(begin, end - begin);
+            if (isVariantName(name)) variants[0].name = name;
+        }
     }
     if (held != variantsTable(file, variants)) {
         reportError(dir + ": " + std::string(variantsName) + " does not list the variants of " +
                     std::string(caseCopyName));
         return exitUsage;
     }
+    // The results name and every value are those a run would take.
+    std::vector<bool> finished;
+    if (!validateVariants(file, variants, error) ||
+        !checkVariantFolders(folder, variants, file.base.results, false, finished, error)) {
+        reportError(error);
+        return exitUsage;
+    }
     std::vector<std::string> lines(variants.size());
     std::size_t notNormal = 0, notRun = 0;
     for (std::size_t v = 0; v < variants.size(); ++v) {
-        const VariantOutcome outcome = readOutcome(dir + "/" + variants[v].name, file.base.results);
+        const VariantOutcome outcome = readOutcome(folder, variants[v].name, file.base.results);
         lines[v] = summaryLines(file, variants[v], outcome);
         notNormal += !outcome.normal;
         notRun += !outcome.finished;
     }
-    if (!writeSummary(dir, file, variants, lines, error)) {
+    if (!writeSummary(folder, file, variants, lines, error)) {
         reportError(error);
         return exitFailure;
     }

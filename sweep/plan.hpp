@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sweep/case_file.hpp"
+#include "sweep/folder.hpp"
 #include "sweep/variants.hpp"
 
 namespace canal::sweep {
@@ -13,7 +14,7 @@ namespace canal::sweep {
 /// The whole answer stream of a case. A step relative to DTMAX is resolved
 /// by a canal run in `scratch` that ends at the step question, having shown
 /// DTMAX. Returns false with the reason in `error`.
-bool resolveAnswers(const std::string& canal, const std::string& scratch, const Case& c, std::string& answers,
+bool resolveAnswers(const std::string& canal, const Folder& scratch, const Case& c, std::string& answers,
                     std::string& error);
 
 /// Writes the variant folders with their answers.txt, DIR/jobs.txt (one

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include "sweep/run_files.hpp"
-
 namespace canal::sweep {
 namespace {
 
@@ -13,24 +11,20 @@ constexpr auto redrawEvery = std::chrono::milliseconds(100);  // a thousand vari
 }  // namespace
 
 Progress::Progress(std::size_t total, std::size_t done)
-    : terminal_(::isatty(STDERR_FILENO) == 1), total_(total), done_(done) {
-    if (terminal_) draw(true);
-}
+    : terminal_(::isatty(STDERR_FILENO) == 1), total_(total), done_(done) {}
 
-void Progress::finished(const std::string& name, const std::string& ending, bool normal) {
+std::string Progress::opening() { return terminal_ ? draw(true) : std::string(); }
+
+std::string Progress::finished(const std::string& name, const std::string& ending, bool normal) {
     ++done_;
     notNormal_ += !normal;
-    if (terminal_) {
-        draw(done_ == total_);
-        return;
-    }
-    // Progress lines are best effort: a closed standard error stops nothing.
-    writeAll(STDERR_FILENO, std::to_string(done_) + "/" + std::to_string(total_) + " " + name + ": " + ending + "\n");
+    if (terminal_) return draw(done_ == total_);
+    return std::to_string(done_) + "/" + std::to_string(total_) + " " + name + ": " + ending + "\n";
 }
 
-void Progress::draw(bool force) {
+std::string Progress::draw(bool force) {
     auto now = std::chrono::steady_clock::now();
-    if (!force && drawn_ && now - lastDraw_ < redrawEvery) return;
+    if (!force && drawn_ && now - lastDraw_ < redrawEvery) return {};
     lastDraw_ = now;
     drawn_ = true;
     std::size_t filled = total_ == 0 ? barWidth : done_ * barWidth / total_;
@@ -38,14 +32,9 @@ void Progress::draw(bool force) {
                        std::to_string(done_) + "/" + std::to_string(total_) + " variants";
     if (notNormal_ > 0) line += ", " + std::to_string(notNormal_) + " not normal";
     line += "\x1b[K";  // clears what a longer line left
-    writeAll(STDERR_FILENO, line);
+    return line;
 }
 
-void Progress::close() {
-    if (terminal_ && drawn_) {
-        draw(true);
-        writeAll(STDERR_FILENO, "\n");
-    }
-}
+std::string Progress::closing() { return terminal_ && drawn_ ? draw(true) + "\n" : std::string(); }
 
 }  // namespace canal::sweep

@@ -1,6 +1,8 @@
 #pragma once
 // Progress of a sweep on standard error: a bar redrawn in place on a
-// terminal, otherwise one plain line per finished variant.
+// terminal, otherwise one plain line per finished variant. The text is
+// made here and written by the caller, outside any lock: a write to a
+// standard error nobody reads can block.
 
 #include <chrono>
 #include <cstddef>
@@ -12,13 +14,15 @@ class Progress {
 public:
     /// `total` variants, `done` of them finished before this run.
     Progress(std::size_t total, std::size_t done);
-    /// A variant has finished with `ending`.
-    void finished(const std::string& name, const std::string& ending, bool normal);
-    /// Ends the bar's line (nothing on a plain output).
-    void close();
+    /// What shows before any variant has finished.
+    std::string opening();
+    /// A variant has finished with `ending`: what to show now (may be nothing).
+    std::string finished(const std::string& name, const std::string& ending, bool normal);
+    /// What ends the bar's line (nothing on a plain output).
+    std::string closing();
 
 private:
-    void draw(bool force);
+    std::string draw(bool force);
     bool terminal_;
     std::size_t total_, done_, notNormal_ = 0;
     std::chrono::steady_clock::time_point lastDraw_{};

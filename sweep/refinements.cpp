@@ -1,11 +1,10 @@
 #include "sweep/refinements.hpp"
 
+#include "dialogue/acceptance.hpp"
 #include "sweep/case_file.hpp"
 
 namespace canal::sweep {
 namespace {
-
-constexpr int mostReaches = 100;  // canal's MAXDIV
 
 // A family's shape: each member's reaches as a multiple of the case's, as
 // numerator over denominator (NDIV x 4 / 1, NDIV x 1 / 4, ...); the step
@@ -28,7 +27,7 @@ const char* const memberNames[] = {"coarse", "medium", "fine"};
 std::string seconds(double s) { return numberText(s, false) + " s"; }
 
 std::string invalid(const Discretisation& d) {
-    if (d.reaches < 1 || d.reaches > mostReaches) return "NDIV = " + std::to_string(d.reaches) + " is not 1 to 100";
+    if (!acceptsReaches(d.reaches)) return "NDIV = " + std::to_string(d.reaches) + " is not 1 to 100";
     if (!(d.step > 0.0)) return "DT = " + seconds(d.step) + " is not above 0";
     if (!(d.duration >= d.step)) return "TMAX = " + seconds(d.duration) + " is below DT";
     if (d.every < 1) return "FREQ = " + std::to_string(d.every) + " is below 1";
@@ -57,7 +56,7 @@ Fit buildShape(const Discretisation& d, Family family, const Shape& shape, Refin
             return Fit::noGrid;
         }
         const int reaches = d.reaches * shape.times[m] / shape.over[m];
-        if (reaches < 1 || reaches > mostReaches) {
+        if (!acceptsReaches(reaches)) {
             why = "the " + std::string(memberNames[m]) + " member would have " + std::to_string(reaches) + " reaches";
             return Fit::noGrid;
         }

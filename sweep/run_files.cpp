@@ -1,8 +1,11 @@
 #include "sweep/run_files.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace canal::sweep {
@@ -11,10 +14,12 @@ namespace {
 
 // NAME itself, or NAME.part, the file it is written through.
 bool isOrIsWrittenThrough(std::string_view name, std::string_view file) {
-    return name == file || (name.size() == file.size() + 5 && name.starts_with(file) && name.ends_with(".part"));
+    return name == file || name == asideName(file);
 }
 
 }  // namespace
+
+std::string asideName(std::string_view name) { return std::string(name) + ".part"; }
 
 bool isRunFileName(std::string_view name) {
     for (std::string_view file : {answersName, consoleName, errorsName, statusName})
@@ -23,7 +28,7 @@ bool isRunFileName(std::string_view name) {
 }
 
 bool isSweepFileName(std::string_view name) {
-    for (std::string_view file : {variantsName, summaryName, jobsName, slurmName, caseCopyName})
+    for (std::string_view file : sweepFileNames)
         if (isOrIsWrittenThrough(name, file)) return true;
     return false;
 }
@@ -40,53 +45,50 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-bool writeFileAside(const std::string& path, std::string_view content, std::string& error) {
-    const std::string aside = path + ".part";
-    int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = systemError(aside);
-        return false;
-    }
-    bool written = writeAll(fd, content);
-    int writeErrno = errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        writeErrno = errno;
-    }
-    if (!written) {
-        ::unlink(aside.c_str());
-        errno = writeErrno;
-        error = systemError(path);
-        return false;
-    }
-    if (::rename(aside.c_str(), path.c_str()) != 0) {
-        error = systemError(path);
-        ::unlink(aside.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool readWholeFile(const std::string& path, std::string& content, std::string& error) {
+bool readWholeFile(const std::string& path, std::string& content, std::string& error, std::size_t most) {
     content.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = systemError(path);
         return false;
     }
-    char block[8192];
-    for (;;) {
-        ssize_t got = ::read(fd, block, sizeof block);
+    char block[65536];
+    while (content.size() <= most) {
+        const ssize_t got = ::read(fd, block, sizeof block);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
+            const int why = errno;
             error = systemError(path);
             ::close(fd);
+            errno = why;
             return false;
         }
         if (got == 0) break;
         content.append(block, static_cast<std::size_t>(got));
     }
     ::close(fd);
+    return true;
+}
+
+bool writeUnlessStopped(int fd, std::string_view bytes, int stop, int timeoutMs) {
+    if (stop < 0 && timeoutMs < 0) return writeAll(fd, bytes);
+    while (!bytes.empty()) {
+        pollfd ready[2] = {{fd, POLLOUT, 0}, {stop, POLLIN, 0}};
+        const int count = ::poll(ready, stop < 0 ? 1 : 2, timeoutMs);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
+        if ((ready[0].revents & POLLOUT) == 0) {
+            if ((ready[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;  // a gone reader
+            if (stop >= 0 && (ready[1].revents & POLLIN) != 0) return false;            // no more waiting
+            continue;
+        }
+        // Once a pipe takes more, it takes PIPE_BUF bytes without waiting.
+        const std::size_t chunk = std::min<std::size_t>(bytes.size(), PIPE_BUF);
+        const ssize_t written = ::write(fd, bytes.data(), chunk);
+        if (written < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
     return true;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// The files of a sweep: what each variant's folder holds, and the checked
-// writes that leave a file complete or absent.
+// The files of a sweep: what each variant's folder holds and what the
+// sweep's folder holds, and the checked writes of a descriptor.
 
 #include <string>
 #include <string_view>
+
+#include "dialogue/input_dialogue.hpp"
 
 namespace canal::sweep {
 
@@ -12,7 +14,7 @@ inline constexpr std::string_view answersName = "answers.txt";   // the stream g
 inline constexpr std::string_view consoleName = "console.txt";   // canal's standard output
 inline constexpr std::string_view errorsName = "errors.txt";     // canal's standard error
 inline constexpr std::string_view statusName = "status.txt";     // canal's exit status: the variant is finished
-inline constexpr std::string_view dialogueLogName = "DIALOG.DAT";  // written by canal itself
+using canal::dialogueLogName;  // written by canal itself
 
 // In the sweep's folder:
 inline constexpr std::string_view variantsName = "variants.csv";  // the variants and their swept values
@@ -20,6 +22,15 @@ inline constexpr std::string_view summaryName = "summary.csv";
 inline constexpr std::string_view jobsName = "jobs.txt";
 inline constexpr std::string_view slurmName = "slurm.sh";
 inline constexpr std::string_view caseCopyName = "case.toml";
+
+/// The files of a variant's folder that a run writes or removes (the
+/// results file aside), and those of the sweep's folder; each is written
+/// through NAME.part.
+inline constexpr std::string_view runFileNames[] = {answersName, consoleName, errorsName, statusName, dialogueLogName};
+inline constexpr std::string_view sweepFileNames[] = {variantsName, summaryName, jobsName, slurmName, caseCopyName};
+
+/// The file a file is written through: NAME.part.
+std::string asideName(std::string_view name);
 
 /// Whether canal-sweep writes a file of this name in a variant's folder,
 /// or writes one of them through it (NAME.part).
@@ -29,16 +40,21 @@ bool isRunFileName(std::string_view name);
 /// writes one of them through it.
 bool isSweepFileName(std::string_view name);
 
-/// Writes `content` to `path` through a file beside it that is renamed into
-/// place once written and closed. Returns false with "PATH: reason" in
-/// `error`; the file is then left as it was.
-bool writeFileAside(const std::string& path, std::string_view content, std::string& error);
-
-/// The whole content of a file; false with "PATH: reason" when it cannot be read.
-bool readWholeFile(const std::string& path, std::string& content, std::string& error);
+/// The content of one of the user's files (not the sweep's own: a link is
+/// followed, a pipe read to its end), read up to its end or until more than
+/// `most` bytes are read. False with "PATH: reason" and errno set when it
+/// cannot be read.
+bool readWholeFile(const std::string& path, std::string& content, std::string& error,
+                   std::size_t most = std::string::npos);
 
 /// Writes all of `bytes` to `fd`; false with errno set when it cannot.
 bool writeAll(int fd, std::string_view bytes);
+
+/// Writes `bytes` to `fd` (a terminal or a pipe that may be full) as far as
+/// it takes them: it gives up when `stop` (a descriptor, or -1) becomes
+/// readable while the write would wait, or when `timeoutMs` (unless
+/// negative) passes without room. False when it gave up or failed.
+bool writeUnlessStopped(int fd, std::string_view bytes, int stop, int timeoutMs);
 
 /// "PATH: reason of errno".
 std::string systemError(const std::string& path);

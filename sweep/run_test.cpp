@@ -24,6 +24,8 @@ using canal::test::runExecutable;
 using canal::test::TempDir;
 using canal::test::writeFile;
 using test::linesOf;
+using test::peakList;
+using test::smallCase;
 using test::sweep;
 using test::trapezoidCase;
 
@@ -42,24 +44,6 @@ std::vector<std::string> cellsOf(const std::string& line) {
 std::size_t column(const std::string& header, const std::string& name) {
     auto cells = cellsOf(header);
     return static_cast<std::size_t>(std::find(cells.begin(), cells.end(), name) - cells.begin());
-}
-
-// A small, fast channel (100 m in 4 reaches, 60 s) for sweeps of many variants.
-std::string smallCase(const std::string& sweepTable) {
-    return "[channel]\nB = 2\nZ = 1\nJf = 0.001\nn = 0.02\nhn = 1\nLT = 100\n"
-           "[inflow]\nrise = 20\npeak = 6\nfall = 40\n[grid]\nreaches = 4\n"
-           "[time]\nstep = 1\nduration = 60\n"
-           "[output]\nstations = [1, 3, 5]\nevery = 1\nresults = \"r.txt\"\n" + sweepTable;
-}
-
-std::string peakList(int count) {
-    std::string list = "[sweep]\npeak = [";
-    for (int i = 0; i < count; ++i) {
-        char value[16];
-        std::snprintf(value, sizeof value, "%s%.2f", i ? ", " : "", 4 + i * 0.01);
-        list += value;
-    }
-    return list + "]\n";
 }
 
 // Each variant's folder holds answers.txt, with the step canal was given in
@@ -100,13 +84,47 @@ TEST(SweepRun, VariantFoldersReplayAndTheTableHasAllStations) {
             EXPECT_EQ(cells[column(header, "station")], std::to_string(k + 1));
             EXPECT_EQ(cells[column(header, "stability")], "stable");
         }
-        // The attenuation to the next station is that of the two peaks shown.
+        // The attenuation and travel time from the station before stand on
+        // the downstream station's row; those from the inflow peak (30 m3/s
+        // at 600 s) on every row but node 1's, the inflow itself.
         auto up = cellsOf(lines[1 + 3 * v]), down = cellsOf(lines[2 + 3 * v]);
         const double qUp = std::stod(up[column(header, "peak_Q_m3s")]);
         const double qDown = std::stod(down[column(header, "peak_Q_m3s")]);
-        EXPECT_NEAR(std::stod(up[column(header, "attenuation_pct")]), (qUp - qDown) / qUp * 100, 0.01);
+        const double tUp = std::stod(up[column(header, "peak_time_s")]);
+        const double tDown = std::stod(down[column(header, "peak_time_s")]);
+        EXPECT_NEAR(std::stod(down[column(header, "attenuation_pct")]), (qUp - qDown) / qUp * 100, 0.005);
+        EXPECT_NEAR(std::stod(down[column(header, "travel_time_s")]), tDown - tUp, 0.005);
+        EXPECT_NEAR(std::stod(down[column(header, "inflow_attenuation_pct")]), (30 - qDown) / 30 * 100, 0.005);
+        EXPECT_NEAR(std::stod(down[column(header, "inflow_travel_time_s")]), tDown - 600, 0.005);
+        for (const char* name : {"attenuation_pct", "travel_time_s", "inflow_attenuation_pct", "inflow_travel_time_s"})
+            EXPECT_EQ(up[column(header, name)], "") << name;
         EXPECT_GT(qUp, qDown);
     }
+}
+
+// The header line of the table, whole.
+TEST(SweepRun, TheHeaderLineOfTheTable) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), trapezoidCase("step = 2\nduration = 60\n", "[sweep]\nn = [0.02, 0.03]\n"));
+    ASSERT_EQ(sweep({"run", dir.file("case.toml"), "-o", dir.file("out")}).exitStatus, 0);
+    EXPECT_EQ(linesOf(readFile(dir.file("out/summary.csv")))[0],
+              "variant,n,exit_status,ending,DT_s,station,node,x_m,peak_Q_m3s,peak_time_s,largest_H_m,"
+              "attenuation_pct,travel_time_s,inflow_attenuation_pct,inflow_travel_time_s,flood_volume_m3,"
+              "flood_passed,oscillation,stability");
+}
+
+// The trapezoid at a quarter of its DTMAX stops on the Courant test at once:
+// one row of the base flow. No peak, no flood figure, the largest depth as
+// the row shows it, and a stability not judged.
+TEST(SweepRun, ARunStoppedAtOnceHasNoFloodFigures) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), trapezoidCase("step = \"DTMAX/4\"\nduration = 3600\n"));
+    EXPECT_EQ(sweep({"run", dir.file("case.toml"), "-o", dir.file("out")}).exitStatus, 3);
+    const auto lines = linesOf(readFile(dir.file("out/summary.csv")));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "case,2,Courant stop,6.427,1,1,0.000,,,1.200,,,,,,no,0.00,not judged");
+    EXPECT_EQ(lines[2], "case,2,Courant stop,6.427,2,11,1000.000,,,1.200,,,,,,no,0.00,not judged");
+    EXPECT_EQ(lines[3], "case,2,Courant stop,6.427,3,21,2000.000,,,1.200,,,,,,no,0.00,not judged");
 }
 
 // A Courant stop is a line of the table with its ending and canal's exit
@@ -322,6 +340,21 @@ TEST(SweepRun, SlurmTasksShareTheJobs) {
     EXPECT_EQ(readFile(dir.file("planned/summary.csv")), readFile(dir.file("run/summary.csv")));
 }
 
+// The job array has a task a variant up to 1000 tasks, Slurm's usual
+// largest array; above, 1000 tasks share the lines.
+TEST(SweepRun, SlurmArraysStopAtAThousandTasks) {
+    for (int variants : {999, 1000, 1001}) {
+        TempDir dir;
+        writeFile(dir.file("case.toml"), smallCase(peakList(variants)));
+        ASSERT_EQ(sweep({"plan", dir.file("case.toml"), "-o", dir.file("planned")}).exitStatus, 0);
+        const std::string script = readFile(dir.file("planned/slurm.sh"));
+        const int tasks = std::min(variants, 1000);
+        EXPECT_NE(script.find("#SBATCH --array=0-" + std::to_string(tasks - 1) + "\n"), std::string::npos) << variants;
+        EXPECT_NE(script.find(" -v tasks=" + std::to_string(tasks) + " "), std::string::npos) << variants;
+        EXPECT_EQ(linesOf(readFile(dir.file("planned/jobs.txt"))).size(), static_cast<std::size_t>(variants));
+    }
+}
+
 // On a terminal the progress is a bar redrawn in place; otherwise a line
 // per finished variant.
 TEST(SweepRun, ProgressBarOnATerminal) {
@@ -439,21 +472,105 @@ TEST(SweepRun, AFileSizeLimitIsAFailureToWrite) {
     EXPECT_FALSE(fs::exists(dir.file("planned/jobs.txt.part")));
 }
 
+// A plan that fails half-way (the second channel's probe shows no DTMAX)
+// leaves no jobs.txt or slurm.sh to run, no file half written and no
+// probe's folder: one line and exit 1.
+TEST(SweepRun, APlanThatFailsHalfWayLeavesNothingToRun) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"),
+              trapezoidCase("step = \"DTMAX/8\"\nduration = 1200\n", "[sweep]\nn = [0.02, 0.03, 0.04]\n"));
+    writeFile(dir.file("canal"), "#!/bin/sh\nif [ -e '" + dir.file("once") + "' ]; then exec '" + CANAL_EXE +
+                                     "' > /dev/null; fi\ntouch '" + dir.file("once") + "'\nexec '" + CANAL_EXE + "'\n");
+    fs::permissions(dir.file("canal"), fs::perms::owner_all);
+    auto result = runExecutable(
+        {CANAL_SWEEP_EXE, "plan", dir.file("case.toml"), "-o", dir.file("planned"), "--canal", dir.file("canal")});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "canal-sweep: " + dir.file("case.toml") +
+                              ": time.step: canal showed no readable DTMAX for these answers (variant n-0.03)\n");
+    for (const char* left : {"jobs.txt", "slurm.sh", ".probe"}) EXPECT_FALSE(fs::exists(dir.file("planned/") + left));
+    for (const auto& entry : fs::recursive_directory_iterator(dir.file("planned")))
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+}
+
+// The exit status and the note of collect for mixtures of variants that
+// ended normally, did not, or did not run: 0 only when every one ended
+// normally, 3 as soon as one did not or did not run.
+TEST(SweepRun, CollectTellsEveryMixture) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), smallCase("[sweep]\npeak = [4, 5, 6, 7]\n"));
+    ASSERT_EQ(sweep({"run", dir.file("case.toml"), "-o", dir.file("run")}).exitStatus, 0);
+    enum Change { none, notRun, garbage, killed, noReport };
+    const struct {
+        std::vector<Change> changes;  // for peak-4 .. peak-7
+        int status;
+        std::string counts;
+    } mixtures[] = {
+        {{none, none, none, none}, 0, "4 ended normally, 0 did not"},
+        {{none, notRun, none, none}, 3, "3 ended normally, 0 did not, 1 not run"},
+        {{garbage, none, none, none}, 3, "3 ended normally, 1 did not"},
+        {{none, none, none, killed}, 3, "3 ended normally, 1 did not"},
+        {{none, none, noReport, none}, 3, "3 ended normally, 1 did not"},
+        {{notRun, notRun, notRun, notRun}, 3, "0 ended normally, 0 did not, 4 not run"},
+        {{notRun, garbage, noReport, none}, 3, "1 ended normally, 2 did not, 1 not run"},
+    };
+    for (const auto& m : mixtures) {
+        const std::string out = dir.file("out");
+        fs::remove_all(out);
+        fs::copy(dir.file("run"), out, fs::copy_options::recursive);
+        for (std::size_t v = 0; v < 4; ++v) {
+            const std::string folder = out + "/peak-" + std::to_string(4 + v);
+            if (m.changes[v] == notRun) fs::remove(folder + "/status.txt");
+            if (m.changes[v] == garbage) writeFile(folder + "/status.txt", "0 but not quite\n");
+            if (m.changes[v] == killed) writeFile(folder + "/status.txt", "137\n");
+            if (m.changes[v] == noReport) fs::remove(folder + "/r.txt");
+        }
+        auto result = sweep({"collect", out});
+        EXPECT_EQ(result.exitStatus, m.status) << m.counts << result.err;
+        EXPECT_EQ(result.err, "canal-sweep: 4 variants: " + m.counts + "; the table is " + out + "/summary.csv\n");
+    }
+}
+
 // A relative step waits for the DTMAX canal shows; a --canal whose output
 // goes elsewhere never shows it: its answers end there, and the variant is a
 // failed one instead of a sweep waiting for ever.
-TEST(SweepRun, ACanalThatShowsNoDTMAXEndsWithItsAnswers) {
-    TempDir dir;
+// A sweep of two peaks with the step DTMAX/4, in DIR/out, run by a --canal
+// that is the shell script `script`; a sweep that hangs is ended at 60 s.
+canal::test::ChildResult relativeStepSweep(const TempDir& dir, const std::string& script) {
     std::string text = smallCase("[sweep]\npeak = [4, 5]\n");
     text.replace(text.find("step = 1"), 8, "step = \"DTMAX/4\"");
     writeFile(dir.file("case.toml"), text);
-    writeFile(dir.file("canal"), "#!/bin/sh\nexec '" + std::string(CANAL_EXE) + "' > elsewhere.txt\n");
+    writeFile(dir.file("canal"), "#!/bin/sh\n" + script);
     fs::permissions(dir.file("canal"), fs::perms::owner_all);
-    auto result = runExecutable({"/usr/bin/timeout", "60", CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o",
-                                 dir.file("out"), "--canal", dir.file("canal")});
+    return runExecutable({"/usr/bin/timeout", "60", CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o",
+                          dir.file("out"), "--canal", dir.file("canal")});
+}
+
+TEST(SweepRun, ACanalThatShowsNoDTMAXEndsWithItsAnswers) {
+    TempDir dir;
+    auto result = relativeStepSweep(dir, "exec '" + std::string(CANAL_EXE) + "' > elsewhere.txt\n");
     EXPECT_EQ(result.exitStatus, 3) << result.err;
     EXPECT_NE(result.err.find("peak-4: canal's output ended before it showed DTMAX"), std::string::npos) << result.err;
     EXPECT_NE(readFile(dir.file("out/summary.csv")).find(",run-time failure F6501,"), std::string::npos);
+}
+
+// A --canal that writes much before canal's own output (here 3 MB, in
+// pieces of every size the pipe gives): DTMAX is still found where it shows,
+// the output is kept whole in console.txt, and the step given is a share of it.
+TEST(SweepRun, DTMAXIsFoundAfterAnyAmountOfOutput) {
+    TempDir dir;
+    auto result =
+        relativeStepSweep(dir, "head -c 3000000 /dev/zero | tr '\\0' x\nexec '" + std::string(CANAL_EXE) + "'\n");
+    EXPECT_NE(result.exitStatus, 1) << result.err;
+    EXPECT_EQ(result.err.find("DTMAX"), std::string::npos) << result.err;
+    for (const char* v : {"peak-4", "peak-5"}) {
+        const std::string console = readFile(dir.file("out/") + v + "/console.txt");
+        EXPECT_EQ(console.find_first_not_of('x'), 3000000u) << v;
+        ASSERT_NE(console.find("DTMAX= DX / (ABS(Uo) + Co) : "), std::string::npos) << v;
+        const auto answers = linesOf(readFile(dir.file("out/") + v + "/answers.txt"));
+        ASSERT_EQ(answers.size(), 17u) << v;
+        EXPECT_GT(std::stod(answers[11]), 0.0) << v;
+        EXPECT_EQ(readFile(dir.file("out/") + v + "/answers.txt"), sweep({"answers", dir.file("case.toml"), "--variant", v}).out) << v;
+    }
 }
 
 // A canal killed alone (kill PID: the sweep itself had no signal) is a

@@ -1,11 +1,7 @@
 #include "sweep/sweep_folder.hpp"
 
 #include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "sweep/case_values.hpp"
 #include "sweep/run_files.hpp"
@@ -35,36 +31,27 @@ bool makeFolders(const std::string& dir, std::string& error, bool& notAFolder) {
     return true;
 }
 
-// Locks the folder against another canal-sweep for as long as the program
-// runs (two at once would run the same variants and write the same files).
-// Where the file system has no locks, it goes on without.
-FolderCheck lockFolder(const std::string& dir, std::string& error) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        error = systemError(dir);
-        return FolderCheck::failed;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        ::close(fd);
-        error = dir + ": another canal-sweep is working in this folder";
-        return FolderCheck::refused;
-    }
-    return FolderCheck::ready;  // fd kept open: the lock holds until the end
+// Whether the file `name` of `folder` holds exactly `expected`.
+bool holds(const Folder& folder, std::string_view name, const std::string& expected) {
+    std::string held, error;
+    return folder.read(name, expected.size() + 1, held, error) == ReadStatus::read && held == expected;
 }
 
-bool isEmptyFolder(const std::string& dir) {
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) return false;
-    bool empty = true;
-    while (dirent* entry = ::readdir(d)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            empty = false;
-            break;
-        }
-    }
-    ::closedir(d);
-    return empty;
+// The names of a variant's folder that canal-sweep and canal read, write or remove.
+std::vector<std::string> variantFileNames(const std::string& resultsName) {
+    std::vector<std::string> names(std::begin(runFileNames), std::end(runFileNames));
+    names.push_back(asideName(answersName));
+    names.push_back(asideName(statusName));
+    names.push_back(resultsName);
+    return names;
+}
+
+// The sweep's own files are regular files where they are.
+bool checkSweepFiles(const Folder& dir, std::string& error) {
+    for (std::string_view name : sweepFileNames)
+        for (const std::string& own : {std::string(name), asideName(name)})
+            if (!isAbsentOr(dir, own, EntryKind::file, error)) return false;
+    return true;
 }
 
 }  // namespace
@@ -82,63 +69,88 @@ std::string variantsTable(const CaseFile& file, const std::vector<Variant>& vari
     return table;
 }
 
+FolderCheck openSweepFolder(const std::string& dir, Folder& folder, std::string& error) {
+    if (!folder.open(dir, error)) return errno == ENOENT || errno == ENOTDIR ? FolderCheck::refused : FolderCheck::failed;
+    // Two at once would run the same variants and write the same files.
+    if (!folder.lock()) {
+        error = dir + ": another canal-sweep is working in this folder";
+        return FolderCheck::refused;
+    }
+    return FolderCheck::ready;
+}
+
 FolderCheck prepareSweepFolder(const std::string& dir, const CaseFile& file, const std::vector<Variant>& variants,
-                               bool resume, std::string& error) {
+                               bool resume, Folder& folder, std::string& error) {
     bool notAFolder = false;
     if (!makeFolders(dir, error, notAFolder)) return notAFolder ? FolderCheck::refused : FolderCheck::failed;
-    if (FolderCheck lock = lockFolder(dir, error); lock != FolderCheck::ready) return lock;
+    if (FolderCheck opened = openSweepFolder(dir, folder, error); opened != FolderCheck::ready) return opened;
     const std::string table = variantsTable(file, variants);
-    const std::string tablePath = dir + "/" + std::string(variantsName);
-    const std::string casePath = dir + "/" + std::string(caseCopyName);
-    std::string caseText;
-    if (!readWholeFile(file.path, caseText, error)) return FolderCheck::failed;
-    if (!isEmptyFolder(dir)) {
+    if (!folder.isEmpty()) {
         if (!resume) {
             error = dir + ": the folder is not empty (give --resume to finish the sweep it holds)";
             return FolderCheck::notEmpty;
         }
-        std::string held, readError;
-        if (!readWholeFile(tablePath, held, readError) || held != table) {
+        if (!checkSweepFiles(folder, error)) return FolderCheck::refused;
+        if (!holds(folder, variantsName, table)) {
             error = dir + ": the folder holds no sweep of these variants (" + std::string(variantsName) +
                     " differs or is missing), so --resume cannot go on with it";
             return FolderCheck::otherSweep;
         }
         // The same variants of another case (another peak, another name of
         // the results) would mix two studies in one table.
-        if (!readWholeFile(casePath, held, readError) || held != caseText) {
-            error = dir + ": the folder holds a sweep of another case (" + casePath + " differs from " + file.path +
-                    " or is missing), so --resume cannot go on with it";
+        if (!holds(folder, caseCopyName, file.text)) {
+            error = dir + ": the folder holds a sweep of another case (" + folder.pathOf(caseCopyName) +
+                    " differs from " + file.path + " or is missing), so --resume cannot go on with it";
             return FolderCheck::otherSweep;
         }
         return FolderCheck::ready;
     }
-    if (!writeFileAside(casePath, caseText, error)) return FolderCheck::failed;
-    if (!writeFileAside(tablePath, table, error)) return FolderCheck::failed;
+    if (!folder.writeAside(caseCopyName, file.text, error)) return FolderCheck::failed;
+    if (!folder.writeAside(variantsName, table, error)) return FolderCheck::failed;
     return FolderCheck::ready;
 }
 
-bool prepareVariantFolder(const std::string& folder, const std::string& resultsName, std::string& error) {
-    if (::mkdir(folder.c_str(), 0755) == 0) return true;
-    if (errno != EEXIST) {
-        error = systemError(folder);
-        return false;
-    }
-    for (std::string_view name : {answersName, consoleName, errorsName, statusName, dialogueLogName,
-                                  std::string_view(resultsName)}) {
-        std::string path = folder + "/" + std::string(name);
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-            error = systemError(path);
+bool checkVariantFolders(const Folder& dir, const std::vector<Variant>& variants, const std::string& resultsName,
+                         bool toRun, std::vector<bool>& finished, std::string& error) {
+    if (!checkSweepFiles(dir, error)) return false;
+    const std::vector<std::string> names = variantFileNames(resultsName);
+    finished.assign(variants.size(), false);
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+        Folder variant;
+        if (!isAbsentOr(dir, variants[v].name, EntryKind::folder, error)) return false;
+        if (!dir.openFolder(variants[v].name, variant, error)) {
+            if (errno == ENOENT) continue;
             return false;
+        }
+        finished[v] = variant.kind(statusName) != EntryKind::absent;
+        for (const std::string& name : names) {
+            // What a finished variant holds is only read, and what one that
+            // will not run holds is not touched: a FIFO or a folder there is
+            // a file that cannot be read, a line of the table.
+            if ((finished[v] || !toRun) && variant.kind(name) != EntryKind::link) continue;
+            if (!isAbsentOr(variant, name, EntryKind::file, error)) return false;
         }
     }
     return true;
 }
 
-bool writeSummary(const std::string& dir, const CaseFile& file, const std::vector<Variant>& variants,
+bool prepareVariantFolder(const Folder& dir, const std::string& name, const std::string& resultsName,
+                          Folder& variant, std::string& error) {
+    if (!dir.makeFolder(name) && errno != EEXIST) {
+        error = systemError(dir.pathOf(name));
+        return false;
+    }
+    if (!dir.openFolder(name, variant, error)) return false;
+    for (const std::string& file : variantFileNames(resultsName))
+        if (!variant.remove(file, error)) return false;
+    return true;
+}
+
+bool writeSummary(const Folder& dir, const CaseFile& file, const std::vector<Variant>& variants,
                   const std::vector<std::string>& lines, std::string& error) {
     std::string table = summaryHeader(file);
     for (std::size_t v = 0; v < variants.size(); ++v) table += lines[v];
-    return writeFileAside(dir + "/" + std::string(summaryName), table, error);
+    return dir.writeAside(summaryName, table, error);
 }
 
 }  // namespace canal::sweep

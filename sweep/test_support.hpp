@@ -2,6 +2,7 @@
 // Helpers of the canal-sweep tests: a case file to vary, and canal-sweep
 // run as built.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,26 @@ inline std::string trapezoidCase(const std::string& time = "step = 2\nduration =
            "[grid]\nreaches = 20\n"
            "[time]\n" + time +
            "[output]\nstations = [1, 11, 21]\nevery = 30\nresults = \"results.txt\"\n" + extra;
+}
+
+/// A small, fast channel (100 m in 4 reaches, 60 s) for sweeps of many
+/// variants; its report is r.txt.
+inline std::string smallCase(const std::string& sweepTable) {
+    return "[channel]\nB = 2\nZ = 1\nJf = 0.001\nn = 0.02\nhn = 1\nLT = 100\n"
+           "[inflow]\nrise = 20\npeak = 6\nfall = 40\n[grid]\nreaches = 4\n"
+           "[time]\nstep = 1\nduration = 60\n"
+           "[output]\nstations = [1, 3, 5]\nevery = 1\nresults = \"r.txt\"\n" + sweepTable;
+}
+
+/// A [sweep] table of `count` peaks from 4 m3/s, 0.01 apart.
+inline std::string peakList(int count) {
+    std::string list = "[sweep]\npeak = [";
+    for (int i = 0; i < count; ++i) {
+        char value[16];
+        std::snprintf(value, sizeof value, "%s%.2f", i ? ", " : "", 4 + i * 0.01);
+        list += value;
+    }
+    return list + "]\n";
 }
 
 /// Runs canal-sweep with `args`, canal named by --canal where the command takes it.

@@ -3,34 +3,32 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+
+#include "dialogue/acceptance.hpp"
+#include "sweep/canal_reading.hpp"
+#include "textio/fields.hpp"
 
 namespace canal::sweep {
 namespace {
 
-constexpr float g = 9.81f;                  // m/s2, as canal stores it
-constexpr float twoThirds = 2.0f / 3.0f;    // canal's exponent of Manning's formula
-constexpr int proposedReaches = 100;        // the reaches canal proposes
+// The end of the time-step message that shows DTMAX, and the field after it.
 constexpr std::string_view dtmaxLabel = "DTMAX= DX / (ABS(Uo) + Co) : ";
-constexpr std::size_t dtmaxWidth = 8;
+constexpr std::size_t dtmaxWidth = static_cast<std::size_t>(shownDTMAXWidth);
 
 }  // namespace
 
 float estimateDTMAX(const Case& c) {
-    const float B = static_cast<float>(c.B.value), Z = static_cast<float>(c.Z.value);
-    const float Jf = static_cast<float>(c.Jf.value), n = static_cast<float>(c.n.value);
-    const float hn = static_cast<float>(c.hn.value), LT = static_cast<float>(c.LT.value);
-    const float reaches = c.reachesGiven ? static_cast<float>(c.reaches.value) : float{proposedReaches};
+    CanalValues v;
+    std::string key, reason;
+    if (!readAsCanal(c, v, key, reason)) return std::numeric_limits<float>::quiet_NaN();
+    const TimeStepData data = deriveTimeStepData(v.B, v.Z, v.Jf, v.n, v.hn, v.LT, v.NDIV);
+    return data.failed ? std::numeric_limits<float>::quiet_NaN() : data.DTMAX;
+}
 
-    // Uniform flow: the area stored, the perimeter and the radius unrounded.
-    const float So = static_cast<float>((double{Z} * hn + B) * hn);
-    const double P = (std::sqrt(std::pow(double{Z}, 2.0) + 1.0) * hn) * 2.0 + B;
-    const double R = So / P;
-    const float Uo = static_cast<float>((std::pow(R, double{twoThirds}) * std::sqrt(double{Jf})) / n);
-
-    const double A = (double{Z} * hn + B) * hn;
-    const float Co = static_cast<float>(std::sqrt((A * g) / ((double{Z} * hn) * 2.0 + B)));
-    const float DX = static_cast<float>(double{LT} / reaches);
-    return static_cast<float>(double{DX} / (double{Co} + std::fabs(double{Uo})));
+ShownDTMAX shownDTMAX(float DTMAX, double& shown) {
+    const EditedField field = editFixed(DTMAX, shownDTMAXWidth, shownDTMAXDecimals);
+    return findShownDTMAX(std::string(dtmaxLabel) + std::string(field.view()), shown);
 }
 
 ShownDTMAX findShownDTMAX(std::string_view console, double& shown) {
@@ -46,6 +44,15 @@ ShownDTMAX findShownDTMAX(std::string_view console, double& shown) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), shown, std::chars_format::fixed);
     if (ec != std::errc() || end != text.data() + text.size()) return ShownDTMAX::unreadable;
     return ShownDTMAX::number;
+}
+
+ShownDTMAX ShownDTMAXWatch::feed(std::string_view piece, double& shown) {
+    kept_.append(piece);
+    const ShownDTMAX found = findShownDTMAX(kept_, shown);
+    // A message not seen whole starts in the last bytes: all but its last.
+    constexpr std::size_t mayHoldAStart = dtmaxLabel.size() + dtmaxWidth - 1;
+    if (found == ShownDTMAX::notYet && kept_.size() > mayHoldAStart) kept_.erase(0, kept_.size() - mayHoldAStart);
+    return found;
 }
 
 bool relativeStepAnswer(double shown, double divisor, std::string& answer, double& seconds, std::string& reason) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "sweep/answers.hpp"
@@ -94,6 +95,32 @@ TEST(SweepTimeStep, ShownDTMAXIsReadFromTheMessage) {
     EXPECT_EQ(findShownDTMAX(message + "    .250 s", shown), ShownDTMAX::number);
     EXPECT_EQ(shown, 0.25);
     EXPECT_EQ(findShownDTMAX(message + "******** s", shown), ShownDTMAX::unreadable);
+}
+
+// Read piece by piece, the message is found wherever the pieces cut it,
+// after any amount of output before it, and found once it is whole: not
+// before, not later.
+TEST(SweepTimeStep, ShownDTMAXIsFoundAcrossPiecesAtAnyCut) {
+    const std::string before(70000, 'x');
+    const std::string message = "\r\n DTMAX= DX / (ABS(Uo) + Co) :   18.556 s\r\n";
+    const std::size_t whole = before.size() + message.find(" s\r\n", 5);  // the end of the field
+    const std::string output = before + message;
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{36}, std::size_t{37}, std::size_t{4096}}) {
+        for (std::size_t first = whole - 45; first <= whole + 1; ++first) {
+            ShownDTMAXWatch watch;
+            double shown = 0.0;
+            ShownDTMAX found = watch.feed(std::string_view(output).substr(0, first), shown);
+            std::size_t fed = first;
+            while (found == ShownDTMAX::notYet && fed < output.size()) {
+                found = watch.feed(std::string_view(output).substr(fed, piece), shown);
+                fed = std::min(output.size(), fed + piece);
+            }
+            ASSERT_EQ(found, ShownDTMAX::number) << piece << " " << first;
+            EXPECT_EQ(shown, 18.556) << piece << " " << first;
+            EXPECT_GE(fed, whole) << piece << " " << first;
+            EXPECT_LT(fed, std::max(whole, first) + piece) << piece << " " << first;
+        }
+    }
 }
 
 // The whole DTMAX is answered with a slash, which keeps canal's own value;

@@ -1,20 +1,24 @@
 #include "sweep/validate.hpp"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
 
-#include "sweep/case_values.hpp"
+#include "dialogue/acceptance.hpp"
+#include "sweep/canal_reading.hpp"
 #include "sweep/run_files.hpp"
 #include "sweep/time_step.hpp"
+#include "textio/devices.hpp"
 
 namespace canal::sweep {
 namespace {
 
-constexpr int maxReaches = 100;                  // canal's MAXDIV
-constexpr std::size_t longestResultsName = 50;   // canal keeps 50 characters
 constexpr std::size_t mostVariants = 1'000'000;
+
+// Bounds of values on which canal's dialogue goes through but its march is
+// bound to stop or fail. They are conservative: inside them a run may still
+// stop (depth, Courant) or fail on the values together.
+constexpr double largestPeak = 1e6;  // m3/s, far above any flood on record
 
 std::string seconds(double value) {
     char text[64];
@@ -22,35 +26,21 @@ std::string seconds(double value) {
     return text;
 }
 
-// The names that canal opens as a device rather than a file: the name
-// before its extension, in any case; ERR, LINE, LPTn and USER only without
-// an extension.
-bool isDeviceName(std::string_view name) {
-    static constexpr std::string_view devices[] = {"CON",  "USER", "ERR",  "NUL",  "AUX",  "LINE", "COM1", "COM2",
-                                                   "COM3", "COM4", "LPT1", "LPT2", "LPT3", "LPT4", "PRN"};
-    std::size_t dot = name.rfind('.');
-    std::string_view base = name.substr(0, dot);
-    bool hasExtension = dot != std::string_view::npos && dot + 1 < name.size();
-    if (base.size() != 3 && base.size() != 4) return false;
-    auto upper = [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; };
-    char first = upper(base[0]);
-    if (hasExtension && (first == 'E' || first == 'L' || first == 'U')) return false;
-    for (std::string_view device : devices) {
-        if (device.size() != base.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < base.size(); ++i) same = same && upper(base[i]) == device[i];
-        if (same) return true;
-    }
-    return false;
+std::string numberOf(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
 }
 
+// canal-sweep's own rules for the name, after canal's: the name canal keeps
+// and whether canal opens it as a device.
 bool checkResultsName(const std::string& name, std::string& reason) {
     if (name.find_first_not_of(' ') == std::string::npos) {
         reason = "empty: canal would ask for a name at the console";
     } else if (name.front() == ' ' || name.back() == ' ') {
         reason = "canal takes the blanks off both ends: write the name without them";
-    } else if (name.size() > longestResultsName) {
-        reason = "longer than the 50 characters canal keeps";
+    } else if (name.size() > static_cast<std::size_t>(resultsNameLength)) {
+        reason = "longer than the " + std::to_string(resultsNameLength) + " characters canal keeps";
     } else if (name == "." || name == "..") {
         reason = "a folder, not a file name";
     } else if (name.find('/') != std::string::npos) {
@@ -59,7 +49,7 @@ bool checkResultsName(const std::string& name, std::string& reason) {
         reason = "the name of canal's dialogue log";
     } else if (isRunFileName(name)) {
         reason = "canal-sweep writes a file of this name in every variant's folder";
-    } else if (isDeviceName(name)) {
+    } else if (findDevice(name).kind != DeviceKind::None) {
         reason = "canal opens this name as a device, not a file";
     } else {
         for (char ch : name)
@@ -72,6 +62,27 @@ bool checkResultsName(const std::string& name, std::string& reason) {
     return false;
 }
 
+// Names the key of channel data on which canal's computation of the uniform
+// flow or of DTMAX fails (canal's own code has said that it does).
+std::string_view failingChannelKey(const CanalValues& v, std::string& reason) {
+    if (v.n == 0.0f) {
+        reason = "0 makes Manning's formula divide by zero";
+        return "channel.n";
+    }
+    if (v.Jf < 0.0f) {
+        reason = "a negative slope stops canal (square root of a negative number)";
+        return "channel.Jf";
+    }
+    if (!(v.hn > 0.0f)) {
+        reason = "must be above 0: canal's uniform flow at this depth fails";
+        return "channel.hn";
+    }
+    reason = "canal's computation of the uniform flow and of DTMAX fails on B = " + numberOf(v.B) +
+             ", Z = " + numberOf(v.Z) + ", Jf = " + numberOf(v.Jf) + ", n = " + numberOf(v.n) + ", hn = " +
+             numberOf(v.hn);
+    return "channel";
+}
+
 }  // namespace
 
 bool checkCase(const Case& c, std::string& key, std::string& reason) {
@@ -80,57 +91,64 @@ bool checkCase(const Case& c, std::string& key, std::string& reason) {
         reason = std::move(r);
         return false;
     };
-    for (const KeyRule& rule : keyRules()) {
-        const Number* v = numberField(c, rule.key);
-        if (v != nullptr && std::fabs(v->value) > FLT_MAX)
-            return fail(std::string(rule.table) + "." + std::string(rule.key), "too large for canal's single precision");
+    // What canal reads from the answers canal-sweep writes.
+    CanalValues v;
+    const bool read = readAsCanal(c, v, key, reason);
+    const bool beforeDepth = key == "channel.B" || key == "channel.Z" || key == "channel.Jf" || key == "channel.n";
+    if (c.Q0Given && !c.Q0Refusal.empty() && !(!read && beforeDepth)) return fail("channel.Q0", c.Q0Refusal);
+    if (!read) return false;
+
+    // canal's own computations of the dialogue, on those values.
+    const TimeStepData data = deriveTimeStepData(v.B, v.Z, v.Jf, v.n, v.hn, v.LT, v.NDIV);
+    if (data.failed) {
+        std::string why;
+        const std::string_view k = failingChannelKey(v, why);
+        return fail(k, why);
     }
-    if (c.step.relative == false && std::fabs(c.step.seconds.value) > FLT_MAX)
-        return fail("time.step", "too large for canal's single precision");
+    if (deriveHydrographEnd(v.TASC, v.TDEP).failed)
+        return fail("inflow.fall", "rise + fall is beyond canal's single precision: canal fails on the end of the hydrograph");
+    if (!(data.DTMAX > 0.0f))
+        return fail("channel.LT", "gives DTMAX = " + seconds(data.DTMAX) + ": canal admits no time step");
 
-    // Data on which canal's uniform-flow computation stops.
-    if (c.n.value == 0.0) return fail("channel.n", "0 makes Manning's formula divide by zero");
-    if (c.Jf.value < 0.0) return fail("channel.Jf", "a negative slope stops canal (square root of a negative number)");
-    if (!(c.hn.value > 0.0)) return fail("channel.hn", "must be above 0: the uniform flow is computed at this depth");
-    if (c.B.value == 0.0 && c.Z.value == 0.0) return fail("channel.Z", "B = 0 and Z = 0 leave no section");
-    if (!(c.LT.value > 0.0)) return fail("channel.LT", "must be above 0: a channel of no length admits no time step");
-    if (c.reachesGiven && (c.reaches.value < 1 || c.reaches.value > maxReaches))
-        return fail("grid.reaches", "must be from 1 to 100, the most reaches canal has room for");
+    // The march on values the dialogue takes.
+    if (v.n < 0.0f) return fail("channel.n", "must be above 0: with a negative n canal's march stops or fails");
+    if (v.QMAX < 0.0f) return fail("inflow.peak", "must not be below 0: with a negative peak canal's march may fail");
+    if (double{v.QMAX} > largestPeak)
+        return fail("inflow.peak", "above " + numberText(largestPeak, true) +
+                                       " m3/s, where canal's march overflows its single precision");
 
-    const float DTMAX = estimateDTMAX(c);
-    if (!std::isfinite(DTMAX) || !(DTMAX > 0.0f))
-        return fail("channel", "these channel data give no admissible time step (DTMAX is not a positive number)");
-
+    const float DTMAX = data.DTMAX;
     float DT = 0.0f;
+    std::string why;
     if (c.step.relative) {
-        const double shown = std::round(double{DTMAX} * 1000.0) / 1000.0;
-        if (shown >= 10000.0)
+        double shown = 0.0;
+        if (shownDTMAX(DTMAX, shown) != ShownDTMAX::number)
             return fail("time.step", "DTMAX is " + seconds(DTMAX) + ", too wide for canal to show: give the step in seconds");
-        std::string answer, why;
+        std::string answer;
         double value = 0.0;
         if (!relativeStepAnswer(shown, c.step.divisor, answer, value, why)) return fail("time.step", why);
-        DT = c.step.divisor == 1.0 ? DTMAX : static_cast<float>(value);
-    } else {
-        DT = static_cast<float>(c.step.seconds.value);
-        if (!(DT > 0.0f)) return fail("time.step", "must be above 0");
-        if (DT > DTMAX)
-            return fail("time.step", "above DTMAX = " + seconds(DTMAX) +
-                                         ", the largest step canal admits for this channel and grid");
+        if (!readStepAsCanal(answer, DTMAX, DT, why)) return fail("time.step", why);
+    } else if (!readStepAsCanal(c.step.text, DTMAX, DT, why)) {
+        return fail("time.step", why);
     }
-    const float TMAX = static_cast<float>(c.duration.value);
-    if (!(TMAX >= DT)) return fail("time.duration", "shorter than the time step (" + seconds(DT) + ")");
+    if (!acceptsTimeStep(DT, DTMAX)) {
+        if (!(DT > 0.0f)) return fail("time.step", "must be above 0");
+        return fail("time.step",
+                    "above DTMAX = " + seconds(DTMAX) + ", the largest step canal admits for this channel and grid");
+    }
+    if (!acceptsDuration(v.TMAX, DT)) return fail("time.duration", "shorter than the time step (" + seconds(DT) + ")");
 
-    const int NN = (c.reachesGiven ? static_cast<int>(c.reaches.value) : maxReaches) + 1;
-    for (const Number& station : c.stations)
-        if (station.value < 1 || station.value > NN)
-            return fail("output.stations", "station " + station.text + " is outside 1.." + std::to_string(NN) +
+    const std::int32_t NN = nodesOf(v.NDIV);
+    for (std::size_t i = 0; i < 3; ++i)
+        if (!acceptsStation(v.STATION[i], NN))
+            return fail("output.stations", "station " + c.stations[i].text + " is outside 1.." + std::to_string(NN) +
                                                ", the nodes of this grid");
-    if (c.every.value < 1) return fail("output.every", "must be 1 or more");
-    if (c.every.value > double{TMAX} / double{DT})
-        return fail("output.every", "more than the " + numberText(std::floor(double{TMAX} / DT), true) +
+    if (!acceptsFrequency(v.FREQ, v.TMAX, DT)) {
+        if (v.FREQ < 1) return fail("output.every", "must be 1 or more");
+        return fail("output.every", "more than the " + numberText(std::floor(double{v.TMAX} / DT), true) +
                                         " time steps of the run: no row after the first");
+    }
 
-    std::string why;
     if (!checkResultsName(c.results, why)) return fail("output.results", why);
     return true;
 }

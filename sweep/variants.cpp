@@ -1,14 +1,11 @@
 #include "sweep/variants.hpp"
 
 #include "sweep/case_values.hpp"
+#include "sweep/normal_depth.hpp"
 #include "sweep/run_files.hpp"
 
 namespace canal::sweep {
 namespace {
-
-// Longer names (many keys, long values) fall back to the variant's number,
-// well below the 255 bytes a file name may have.
-constexpr std::size_t longestName = 200;
 
 std::string variantName(const CaseFile& file, const std::vector<std::size_t>& pick, std::size_t index) {
     std::string name;
@@ -18,7 +15,7 @@ std::string variantName(const CaseFile& file, const std::vector<std::size_t>& pi
         name += std::string(key.rule->key) + "-" + sweptText(*key.rule, key.values[pick[k]]);
     }
     name = safeFileName(name);
-    if (name.size() > longestName) name = "variant-" + std::to_string(index + 1);
+    if (name.size() > longestVariantName) name = "variant-" + std::to_string(index + 1);
     return name;
 }
 
@@ -34,6 +31,10 @@ std::string safeFileName(const std::string& text) {
     }
     if (name.empty()) name = "_";
     return name;
+}
+
+bool isVariantName(const std::string& name) {
+    return !name.empty() && name.size() <= 255 && safeFileName(name) == name && !isSweepFileName(name);
 }
 
 std::vector<Variant> listVariants(const CaseFile& file) {
@@ -74,6 +75,7 @@ Case variantCase(const CaseFile& file, const Variant& variant) {
     Case c = file.base;
     for (std::size_t k = 0; k < file.sweep.size(); ++k)
         applySweptValue(c, *file.sweep[k].rule, file.sweep[k].values[variant.pick[k]]);
+    resolveNormalDepth(c);
     return c;
 }
 

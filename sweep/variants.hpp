@@ -16,6 +16,16 @@ struct Variant {
     std::vector<std::size_t> pick;  // an index into each swept key's values
 };
 
+/// Longer names of the values (many keys, long values) fall back to
+/// "variant-N", N the variant's number from 1, well below the 255 bytes a
+/// file name may have.
+inline constexpr std::size_t longestVariantName = 200;
+
+/// Whether `name` is a name a variant's folder can have: a file name as
+/// safeFileName makes them (no '/', no leading '.'), not one of the sweep's
+/// own files, and one a folder can have.
+bool isVariantName(const std::string& name);
+
 /// The variants, the first swept key varying slowest; one variant, named
 /// after the case file, when nothing is swept.
 std::vector<Variant> listVariants(const CaseFile& file);

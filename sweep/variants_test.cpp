@@ -4,6 +4,7 @@
 
 #include "sweep/case_values.hpp"
 #include "sweep/test_support.hpp"
+#include "sweep/validate.hpp"
 #include "sweep/variants.hpp"
 
 namespace canal::sweep {
@@ -46,6 +47,59 @@ TEST(SweepVariants, NothingSweptIsOneVariantNamedAfterTheFile) {
         std::string error;
         ASSERT_TRUE(readCaseFile(path, file, error)) << error;
         EXPECT_EQ(listVariants(file).at(0).name, "case-" + std::string(stem));
+    }
+}
+
+// A name of up to 200 bytes is made of the values; a longer one falls back
+// to the variant's number, name by name.
+TEST(SweepVariants, LongNamesFallBackToTheNumber) {
+    const std::string k200 = "4." + std::string(186, '0') + "1";  // "step-DTMAX_" and it: 200 bytes
+    const std::string k201 = k200 + "1";
+    ASSERT_EQ(("step-DTMAX_" + k200).size(), longestVariantName);
+    EXPECT_EQ(namesOf("[sweep]\nstep = [\"DTMAX/" + k200 + "\", \"DTMAX/5\"]\n"),
+              (std::vector<std::string>{"step-DTMAX_" + k200, "step-DTMAX_5"}));
+    EXPECT_EQ(namesOf("[sweep]\nstep = [\"DTMAX/5\", \"DTMAX/" + k201 + "\"]\n"),
+              (std::vector<std::string>{"step-DTMAX_5", "variant-2"}));
+    // Every key counts, with the underscores between them.
+    EXPECT_EQ(namesOf("[sweep]\nn = [0.02]\nstep = [\"DTMAX/" + k200.substr(7) + "\"]\n").at(0).size(), 200u);
+    EXPECT_EQ(namesOf("[sweep]\nn = [0.02]\nstep = [\"DTMAX/" + k200.substr(6) + "\"]\n"),
+              (std::vector<std::string>{"variant-1"}));
+}
+
+// A sweep of a million variants is taken, one more is refused, counted
+// before any variant is listed.
+TEST(SweepVariants, AtMostAMillion) {
+    auto list = [](int first, int count) {
+        std::string values;
+        for (int i = 0; i < count; ++i) values += (i ? ", " : "") + std::to_string(first + i);
+        return "[" + values + "]";
+    };
+    const struct {
+        std::string sweep;
+        bool taken;
+    } sweeps[] = {
+        {"peak = " + list(20, 1000) + "\nrise = " + list(600, 1000) + "\n", true},  // 1000000
+        {"peak = " + list(20, 101) + "\nrise = " + list(600, 9901) + "\n", false},  // 1000001
+        {"peak = " + list(20, 10) + "\nrise = " + list(600, 10) + "\nfall = " + list(1800, 10) +
+             "\nLT = " + list(2000, 1000) + "\n", true},
+        {"peak = " + list(20, 10) + "\nrise = " + list(600, 10) + "\nfall = " + list(1800, 10) +
+             "\nLT = " + list(2000, 1001) + "\n", false},
+        {"peak = " + list(20, 2) + "\nrise = " + list(600, 1000) + "\nfall = " + list(1800, 1000) +
+             "\nLT = " + list(2000, 1000) + "\n", false},  // past the bound before the last key
+    };
+    for (const auto& s : sweeps) {
+        CaseFile file;
+        std::string error;
+        ASSERT_TRUE(parseCaseFile("case.toml", test::trapezoidCase("step = 2\nduration = 3600\n", "[sweep]\n" + s.sweep),
+                                  file, error))
+            << error;
+        std::size_t count = 0;
+        EXPECT_EQ(countVariants(file, count, error), s.taken) << s.sweep.substr(0, 40);
+        if (s.taken) {
+            EXPECT_EQ(count, 1000000u);
+        } else {
+            EXPECT_EQ(error, "case.toml: sweep: the lists give more than 1000000 variants");
+        }
     }
 }
 

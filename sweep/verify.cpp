@@ -17,10 +17,12 @@
 #include "sweep/messages.hpp"
 #include "sweep/outcome.hpp"
 #include "sweep/plan.hpp"
+#include "solver/run_state.hpp"
 #include "sweep/refinements.hpp"
 #include "sweep/run_files.hpp"
 #include "sweep/runner.hpp"
 #include "sweep/summary_table.hpp"
+#include "sweep/sweep_folder.hpp"
 #include "sweep/validate.hpp"
 
 namespace canal::sweep {
@@ -29,7 +31,6 @@ namespace {
 using results::ReportSummary;
 using results::ShownValue;
 
-constexpr int mostReaches = 100;  // the reaches canal proposes when the case gives none
 const char* const memberNames[] = {"coarse", "medium", "fine"};
 
 // The figures of the summary, in the order of verify.csv and the table.
@@ -50,9 +51,6 @@ constexpr FigureName figureNames[] = {
     {"travel_time_s", "travel time", "s"},
 };
 const FigureName& nameOf(Figure f) { return figureNames[static_cast<int>(f)]; }
-
-// The flood volume as summary.csv shows it, with one decimal.
-constexpr int volumeDecimals = 1;
 
 // A figure of one run as its report shows it: the value, its decimals.
 struct Shown {
@@ -88,48 +86,23 @@ std::string significant(double value) {
     return fixed(value, decimals);
 }
 
-// The station of the table next upstream of station k: the nearest smaller
-// node, or 3 when there is none.
-std::size_t previousUpstream(const results::ReportHeader& h, std::size_t k) {
-    std::size_t previous = 3;
-    for (std::size_t j = 0; j < 3; ++j) {
-        if (!(h.station[j].value < h.station[k].value)) continue;
-        if (previous == 3 || h.station[j].value > h.station[previous].value) previous = j;
-    }
-    return previous;
-}
-
-// A figure of station k of one run. A flood figure is empty where nothing
-// rose at the station; the travel time is from the station next upstream,
-// where the peak has been seen to pass both.
+// A figure of station k of one run, by the report library's rules: a flood
+// figure is empty where nothing rose at the station, and where it is only a
+// bound (a peak in the last row); the travel time is from the station next
+// upstream, where its peak has been seen to pass.
 Shown figureOf(const ReportSummary& s, std::size_t k, Figure f) {
-    const results::Extreme& q = s.stations[k].Q;
-    switch (f) {
-        case Figure::peak: return results::peakRose(q) ? fromField(q.value) : Shown{};
-        case Figure::peakTime: return results::peakRose(q) ? fromField(q.time) : Shown{};
-        case Figure::depth: return s.stations[k].H.found ? fromField(s.stations[k].H.value) : Shown{};
-        case Figure::volume: {
-            if (!results::peakRose(q)) return {};
-            Shown v;
-            v.text = fixed(s.stations[k].floodVolume, volumeDecimals);
-            v.value = std::strtod(v.text.c_str(), nullptr);
-            v.decimals = volumeDecimals;
-            return v;
-        }
-        case Figure::travel: {
-            const std::size_t up = previousUpstream(s.header, k);
-            if (up == 3) return {};
-            const results::Extreme& qUp = s.stations[up].Q;
-            if (!results::peakPassed(s, q) || !results::peakPassed(s, qUp) || !q.time.shown || !qUp.time.shown)
-                return {};
-            Shown v;
-            v.decimals = std::max(decimalsOf(q.time.view()), decimalsOf(qUp.time.view()));
-            v.text = fixed(q.time.value - qUp.time.value, v.decimals);
-            v.value = std::strtod(v.text.c_str(), nullptr);
-            return v;
-        }
-    }
-    return {};
+    if (f == Figure::depth) return s.stations[k].H.found ? fromField(s.stations[k].H.value) : Shown{};
+    const results::StationFlood flood = results::floodFigures(s, k);
+    const results::FloodFigure& figure = f == Figure::peak       ? flood.peak
+                                         : f == Figure::peakTime ? flood.peakTime
+                                         : f == Figure::volume   ? flood.volume
+                                                                 : flood.travel;
+    if (!figure.known || figure.bound) return {};
+    Shown v;
+    v.value = figure.value;
+    v.text = figure.text;
+    v.decimals = decimalsOf(figure.text);
+    return v;
 }
 
 // The case of one member: the variant's case with the member's grid, step,
@@ -160,7 +133,8 @@ bool stepSeconds(const std::string& canal, const Case& c, double& seconds, std::
         return false;
     }
     std::string answers;
-    const bool resolved = resolveAnswers(canal, scratch, c, answers, error);
+    Folder folder;
+    const bool resolved = folder.open(scratch, error) && resolveAnswers(canal, folder, c, answers, error);
     ::rmdir(scratch.c_str());
     if (!resolved) return false;
     const std::size_t head = answerParts(c).head.size();
@@ -239,7 +213,7 @@ Line figureLine(const std::string& lead, Figure f, const std::array<const Varian
             break;
         case Convergence::stopped: t += "not estimated: a refinement did not end normally"; break;
         case Convergence::absent:
-            t += f == Figure::travel && members[2]->haveReport && previousUpstream(members[2]->summary.header, k) == 3
+            t += f == Figure::travel && members[2]->haveReport && results::floodFigures(members[2]->summary, k).previous == 3
                      ? "none: no station upstream"
                      : "not estimated: not every refinement shows it";
             break;
@@ -273,7 +247,8 @@ int verifyCase(const CaseFile& file, const std::vector<Variant>& variants, const
             return exitFailure;
         }
         Discretisation d;
-        d.reaches = c.reachesGiven ? static_cast<int>(c.reaches.value) : mostReaches;
+        // Without reaches in the case, those canal proposes.
+        d.reaches = c.reachesGiven ? static_cast<int>(c.reaches.value) : MAXDIV;
         d.step = step;
         d.duration = c.duration.value;
         d.every = static_cast<int>(c.every.value);
@@ -325,10 +300,18 @@ int verifyCase(const CaseFile& file, const std::vector<Variant>& variants, const
     if (ran != exitSuccess && ran != exitSomeFailed) return ran;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
+    // The folder again, locked against another canal-sweep while the
+    // outcomes are read and verify.csv is written.
+    Folder folder;
+    std::string error;
+    switch (openSweepFolder(setup.dir, folder, error)) {
+        case FolderCheck::ready: break;
+        case FolderCheck::failed: reportError(error); return exitFailure;
+        default: reportError(error); return exitUsage;
+    }
     std::vector<VariantOutcome> outcomes;
     outcomes.reserve(runs.size());
-    for (std::size_t i = 0; i < runs.size(); ++i)
-        outcomes.push_back(readOutcome(setup.dir + "/" + runs[i].name, cases[i].results));
+    for (std::size_t i = 0; i < runs.size(); ++i) outcomes.push_back(readOutcome(folder, runs[i].name, cases[i].results));
 
     std::string csv = "variant,family,station,node,x_m,figure,coarse,medium,fine,convergence,order,extrapolated,"
                       "gci_pct,gci\n";
@@ -395,9 +378,7 @@ int verifyCase(const CaseFile& file, const std::vector<Variant>& variants, const
         }
     }
 
-    std::string error;
-    const std::string csvPath = setup.dir + "/" + std::string(verifyName);
-    if (!writeFileAside(csvPath, csv, error)) {
+    if (!folder.writeAside(verifyName, csv, error)) {
         reportError(error);
         return exitFailure;
     }
@@ -409,7 +390,7 @@ int verifyCase(const CaseFile& file, const std::vector<Variant>& variants, const
         const double own = wallTimes[plan.front().families[0].run[0]];
         if (own > 0.0) table += ", against " + fixed(own, 2) + " s for one run of the case among them";
     }
-    table += "; the figures are in " + csvPath + "\n";
+    table += "; the figures are in " + folder.pathOf(verifyName) + "\n";
     if (notConverged.empty()) {
         table += "the peak discharge converged at every station compared, in both families\n";
     } else {

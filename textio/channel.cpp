@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "textio/failure.hpp"
 
 namespace canal {
 namespace {
@@ -17,11 +16,11 @@ int openChannels = 0;
 
 int writeFully(int fd, const char* bytes, int n) { return platform::writeAll(fd, bytes, n); }
 
-void appendToBlock(OutputChannel& file, const char* bytes, int n) {
+platform::Error appendToBlock(OutputChannel& file, const char* bytes, int n) {
     // An existing file loses its former content when the first record is written.
     if (!file.writingBegun) {
         if (file.cutAtFirstWrite) {
-            if (platform::Error error = platform::cutFile(file.fd, 0)) reportWriteFailure(file.name, error);
+            if (platform::Error error = platform::cutFile(file.fd, 0)) return error;
         }
         file.writingBegun = true;
     }
@@ -34,11 +33,14 @@ void appendToBlock(OutputChannel& file, const char* bytes, int n) {
         file.fill += take;
         bytes += take;
         n -= take;
-        if (file.fill == blockSize) writeBlock(file);
+        if (file.fill == blockSize) {
+            if (platform::Error error = flushBlock(file)) return error;
+        }
     }
+    return 0;
 }
 
-int flushBlock(OutputChannel& file) {
+platform::Error flushBlock(OutputChannel& file) {
     const int n = file.fill;
     const int error = writeFully(file.fd, file.block, n);
     // Where the last complete record ends in the file: an interrupt cuts the
@@ -61,10 +63,6 @@ int flushBlock(OutputChannel& file) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     file.blockStart += n;
     return error;
-}
-
-void writeBlock(OutputChannel& file) {
-    if (int error = flushBlock(file)) reportWriteFailure(file.name, error);
 }
 
 bool addToChannelTable(OutputChannel& file) {

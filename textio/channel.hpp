@@ -11,6 +11,7 @@ namespace canal {
 inline constexpr char lineEnd[] = "\r\n";  // CR LF on every channel, untranslated
 inline constexpr int blockSize = 1024;     // file output block
 inline constexpr int maxNameLength = 259;
+inline constexpr int maxRecordLength = 512;  // longest record a layout may produce
 
 enum class ChannelKind : std::uint8_t { Console, File };
 
@@ -18,6 +19,15 @@ struct OutputChannel {
     ChannelKind kind = ChannelKind::File;
     int fd = -1;        // descriptor the bytes go to
     bool isOpen = false;
+
+    // Console state (the console channel alone). `interactive`: standard input
+    // and standard output are both terminals, decided once at start-up. The
+    // console writes the line end before a record, so it must know whether a
+    // line is open on the screen (`lineOpen`) and whether the last record was a
+    // prompt record that no answer has followed yet (`continuing`).
+    bool interactive = false;
+    bool lineOpen = false;
+    bool continuing = false;
 
     // File state.
     char name[maxNameLength + 1] = {};  // name as opened, for failure reports
@@ -40,17 +50,14 @@ inline constexpr int maxOpenChannels = 8;
 /// refusal. Async-signal-safe.
 int writeFully(int fd, const char* bytes, int n);
 
-/// Appends n bytes to a file channel's block, writing the block each time it is full.
-void appendToBlock(OutputChannel& file, const char* bytes, int n);
-
-/// Writes the filled part of the block to the file and empties it. A refusal
-/// drops the block and ends the run with the failure report (WRITE and the
-/// channel's name).
-void writeBlock(OutputChannel& file);
+/// Appends n bytes to a file channel's block, writing the block each time it
+/// is full. Returns 0, or the refusal of the cut before the first block or of
+/// a block write; after a refusal the rest of the bytes is not taken.
+[[nodiscard]] platform::Error appendToBlock(OutputChannel& file, const char* bytes, int n);
 
 /// Writes the filled part of the block and empties it, whether the file takes
 /// it or not. Returns 0, or the refusal.
-int flushBlock(OutputChannel& file);
+[[nodiscard]] platform::Error flushBlock(OutputChannel& file);
 
 /// Adds an open file channel at the end of the channel table. Returns false
 /// when the table is full.

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "textio/failure.hpp"
-#include "textio/records.hpp"
 
 namespace canal {
 namespace {
@@ -17,72 +15,72 @@ OutputChannel makeConsole() {
     return channel;
 }
 
-OutputChannel console = makeConsole();
-bool interactive = false;
-ConsoleLineState line;  // (false, false) at start
+OutputChannel console = makeConsole();  // line state (false, false) at start
 
-void writeOrFail(const char* bytes, int n) {
-    if (int error = writeFully(console.fd, bytes, n)) {
-        // A console that refused a record refuses the line end too: the end of
-        // the run does not try it again.
-        line.lineOpen = false;
-        reportWriteFailure("CON", error);
-    }
+platform::Error writeOrEndLine(const char* bytes, int n) {
+    const platform::Error error = writeFully(console.fd, bytes, n);
+    // A console that refused a record refuses the line end too: the end of
+    // the run does not try it again.
+    if (error != 0) console.lineOpen = false;
+    return error;
 }
 
 }  // namespace
 
 OutputChannel& consoleChannel() { return console; }
 
-bool isInteractive() { return interactive; }
+bool isInteractive() { return console.interactive; }
 
-void setInteractive(bool value) { interactive = value; }
-
-void writeConsoleRecord(std::string_view record, bool prompt) {
+platform::Error writeConsoleRecord(std::string_view record, bool prompt) {
     // One write per record, so that a question is on the screen before its answer.
     char bytes[maxRecordLength + 2];
     int n = 0;
     record = record.substr(0, maxRecordLength);
     if (record.empty()) record = " ";  // an empty record counts as a single blank
-    if (line.continuing) {
+    if (console.continuing) {
         // After a prompt record that no answer has followed, the record continues
         // the line, its first character included.
         std::memcpy(bytes, record.data(), record.size());
         n = static_cast<int>(record.size());
     } else {
         // The first character is the line-advance control: a new line, not shown.
-        if (line.lineOpen) {
+        if (console.lineOpen) {
             bytes[n++] = '\r';
             bytes[n++] = '\n';
         }
         std::memcpy(bytes + n, record.data() + 1, record.size() - 1);
         n += static_cast<int>(record.size()) - 1;
     }
-    if (n > 0) writeOrFail(bytes, n);
-    line.lineOpen = true;
-    line.continuing = prompt;
+    if (n > 0) {
+        if (platform::Error error = writeOrEndLine(bytes, n)) return error;
+    }
+    console.lineOpen = true;
+    console.continuing = prompt;
+    return 0;
 }
 
-void writeConsoleBytes(std::string_view bytes) { writeOrFail(bytes.data(), static_cast<int>(bytes.size())); }
+platform::Error writeConsoleBytes(std::string_view bytes) {
+    return writeOrEndLine(bytes.data(), static_cast<int>(bytes.size()));
+}
 
-void beforeAnswer() {
-    if (!interactive) return;
-    if (line.lineOpen && !line.continuing) writeOrFail(lineEnd, 2);
-    line.continuing = false;
+platform::Error beforeAnswer() {
+    if (!console.interactive) return 0;
+    if (console.lineOpen && !console.continuing) {
+        if (platform::Error error = writeOrEndLine(lineEnd, 2)) return error;
+    }
+    console.continuing = false;
+    return 0;
 }
 
 void afterAnswer() {
-    if (interactive) line.lineOpen = false;
+    if (console.interactive) console.lineOpen = false;
 }
 
-void endOpenLine() {
-    if (!line.lineOpen) return;
-    writeOrFail(lineEnd, 2);
-    line.lineOpen = false;
+platform::Error endOpenLine() {
+    if (!console.lineOpen) return 0;
+    const platform::Error error = writeOrEndLine(lineEnd, 2);
+    console.lineOpen = false;
+    return error;
 }
-
-ConsoleLineState consoleLineState() { return line; }
-
-void setConsoleLineState(ConsoleLineState state) { line = state; }
 
 }  // namespace canal

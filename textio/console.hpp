@@ -1,12 +1,9 @@
 #pragma once
 // The console: standard output written record by record, and the one owner of
-// its line state. The console takes the first character of every record as
-// its line-advance control and writes the line end before a record, so it
-// must know whether a line is open on the screen (`lineOpen`) and whether the
-// last record was a prompt record that no answer has followed yet
-// (`continuing`). In interactive mode (standard input and standard output both
-// terminals) reading an answer changes that state through the hooks below;
-// otherwise reading leaves it alone.
+// its line state (OutputChannel's console state). The console takes the first
+// character of every record as its line-advance control and writes the line
+// end before a record. In interactive mode reading an answer changes the line
+// state through the hooks below; otherwise reading leaves it alone.
 
 #include <string_view>
 
@@ -14,43 +11,35 @@
 
 namespace canal {
 
-/// The console output channel (standard output).
+/// The console output channel (standard output), with the console state.
 OutputChannel& consoleChannel();
 
 /// True when standard input and standard output are both terminals; fixed at start.
 bool isInteractive();
 
-/// Sets the interactive flag; startTextIo decides it once, tests may set it.
-void setInteractive(bool interactive);
+// The writes below return 0, or the refusal of standard output, which the
+// caller reports (WRITE, CON). A console that refused a write refuses the
+// line end too: after a refusal the line counts as ended.
 
 /// Emits one record on the console: the line end of the previous record, then
 /// the record without its first character (all of it after an unanswered
 /// prompt record). `prompt` marks a prompt record, whose line stays open.
-/// A refused write ends the run with the failure report (WRITE, CON).
-void writeConsoleRecord(std::string_view record, bool prompt);
+[[nodiscard]] platform::Error writeConsoleRecord(std::string_view record, bool prompt);
 
 /// Writes bytes to standard output at once, outside the record rules and
 /// without touching the line state (the stop message, the prompt for a
-/// missing file name). A refused write ends the run as above.
-void writeConsoleBytes(std::string_view bytes);
+/// missing file name).
+[[nodiscard]] platform::Error writeConsoleBytes(std::string_view bytes);
 
 /// Hook of a reader starting an answer: in interactive mode, after a complete
 /// record a line end first, so that the answer is typed on a new line.
-void beforeAnswer();
+[[nodiscard]] platform::Error beforeAnswer();
 
 /// Hook of a reader consuming the line end of a typed line: in interactive
 /// mode the Enter key has ended the console line.
 void afterAnswer();
 
 /// Ends an open console line with CR LF.
-void endOpenLine();
-
-/// The line state, for tests and benchmarks that start a console mid-run.
-struct ConsoleLineState {
-    bool lineOpen = false;
-    bool continuing = false;
-};
-ConsoleLineState consoleLineState();
-void setConsoleLineState(ConsoleLineState state);
+[[nodiscard]] platform::Error endOpenLine();
 
 }  // namespace canal

@@ -1,9 +1,10 @@
 #include "textio/console_input.hpp"
 
+#include <cstring>
+
 #include "textio/console.hpp"
 #include "textio/failure.hpp"
 #include "textio/platform.hpp"
-#include "textio/reader.hpp"
 
 namespace canal {
 namespace {
@@ -13,6 +14,9 @@ constexpr char ctrlZ = 26;
 
 struct ConsoleInput {
     int fd = platform::standardInput;
+    bool fromText = false;  // the requests take the bytes of `text` instead of reading fd
+    const char* text = nullptr;
+    std::size_t textLeft = 0;
     char buffer[requestSize];
     int position = 0;
     int last = -1;          // index of the last byte held: empty when position > last
@@ -30,12 +34,21 @@ bool endsWithCtrlZ(const char* data, int n) {
     return n >= 3 && data[n - 2] == '\r' && data[n - 3] == ctrlZ;
 }
 
+// A request of a text source: what a pipe holding the text would deliver.
+int takeFromText(char* data, int room) {
+    const int n = input.textLeft < static_cast<std::size_t>(room) ? static_cast<int>(input.textLeft) : room;
+    std::memcpy(data, input.text, static_cast<std::size_t>(n));
+    input.text += n;
+    input.textLeft -= static_cast<std::size_t>(n);
+    return n;
+}
+
 // One request into the buffer after its first `keep` bytes, which stay.
 InputMark fill(int keep, bool longLines) {
     char* data = input.buffer + keep;
     const int room = requestSize - keep;
     platform::Error refusal = 0;
-    const int n = platform::readSome(input.fd, data, room, refusal);
+    const int n = input.fromText ? takeFromText(data, room) : platform::readSome(input.fd, data, room, refusal);
     input.position = 0;
     input.last = -1;
     if (n < 0) reportReadFailure(F::inputUnreadable);
@@ -71,6 +84,9 @@ InputMark fill(int keep, bool longLines) {
 
 void attachConsoleInput(int fd) {
     input.fd = fd;
+    input.fromText = false;
+    input.text = nullptr;
+    input.textLeft = 0;
     input.position = 0;
     input.last = -1;
     input.midLine = false;
@@ -102,6 +118,13 @@ InputMark peekInput(char& c, bool longLines) {
         }
         return InputMark::Character;
     }
+}
+
+void attachConsoleText(std::string_view text) {
+    attachConsoleInput(platform::standardInput);
+    input.fromText = true;
+    input.text = text.data();
+    input.textLeft = text.size();
 }
 
 void advanceInput() { input.position += input.width; }

@@ -3,6 +3,7 @@
 // (132 bytes), and the read position in what the last request delivered.
 
 #include <cstdint>
+#include <string_view>
 
 namespace canal {
 
@@ -17,6 +18,15 @@ enum class InputMark : std::uint8_t {
 /// Longest answer line taken from a file or a pipe: far above any real
 /// answer, it stops input that never ends a line (a device of zeros).
 inline constexpr long longestAnswerLine = 1L << 20;
+
+/// Makes the console input read from `fd` (standard input at start-up) and
+/// forgets anything buffered. Tests use it to read from a pipe.
+void attachConsoleInput(int fd);
+
+/// Makes the console input read the bytes of `text`, as it would read them
+/// from a pipe that holds them, until it is attached again; `text` must live
+/// until then.
+void attachConsoleText(std::string_view text);
 
 /// Shows the character or line end at the read position without consuming
 /// it, making one new request when everything held has been consumed. End

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "textio/reader.hpp"
+#include "textio/read_status.hpp"
 
 namespace canal {
 

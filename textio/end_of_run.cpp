@@ -3,16 +3,22 @@
 #include <csignal>
 
 #include "textio/channel.hpp"
-#include "textio/failure.hpp"
+#include "textio/console.hpp"
+#include "textio/failure_report.hpp"
 #include "textio/interrupts.hpp"
 #include "textio/platform.hpp"
-#include "textio/records.hpp"
 
 namespace canal {
 namespace {
 
 volatile std::sig_atomic_t begun = 0;
-volatile std::sig_atomic_t endingStatus = 0;
+volatile std::sig_atomic_t endingStatus = static_cast<int>(ExitStatus::normalEnd);
+
+// A channel that could not be closed, under CLOSE and the channel's name.
+void reportCloseFailure(platform::Error error, const char* channelName) {
+    const std::int32_t number = platform::writeFailureNumber(error);
+    writeFailureReport(number, "CLOSE", channelName, failureMessage(number).view());
+}
 
 // Each file channel in opening order: its filled block, then its close. A
 // channel that fails is reported under CLOSE and the others are still
@@ -29,8 +35,7 @@ bool closeChannels() {
             if (error == 0) error = refusal;
         }
         if (error != 0) {
-            const std::int32_t number = writeFailureNumber(error);
-            writeFailureReport(number, "CLOSE", file.name, failureMessage(number));
+            reportCloseFailure(error, file.name);
             allClosed = false;
         }
     }
@@ -38,29 +43,33 @@ bool closeChannels() {
 }
 
 // Interrupts are held first: their handlers must not write a block the end is writing.
-bool beginEnd(int status) {
+bool beginEnd(ExitStatus status) {
     holdInterrupts();
     if (begun) return false;
-    endingStatus = status;
+    endingStatus = static_cast<int>(status);
     begun = 1;
     return true;
 }
 
-// A run whose files could not all be closed did not end well, whatever ended it.
+// A run whose files could not all be closed did not end well, whatever ended
+// it; nor one whose console refused the line end that ends it, which comes
+// last and counts as the console's close.
 void endChannels() {
-    if (!closeChannels()) endingStatus = 1;
-    // Last, since it may fail too: a failure report then ends the process with status 1.
-    endOpenLine();
+    if (!closeChannels()) endingStatus = static_cast<int>(ExitStatus::failure);
+    if (platform::Error error = endOpenLine()) {
+        reportCloseFailure(error, "CON");
+        endingStatus = static_cast<int>(ExitStatus::failure);
+    }
 }
 
 }  // namespace
 
-void endRun(int status) {
+void endRun(ExitStatus status) {
     if (beginEnd(status)) {
         endChannels();
-    } else if (status != 0) {
+    } else if (status != ExitStatus::normalEnd) {
         // A failure reported during the end: the report has been made.
-        endingStatus = status;
+        endingStatus = static_cast<int>(status);
     }
     platform::exitProcess(endingStatus);
 }
@@ -68,7 +77,7 @@ void endRun(int status) {
 bool endOfRunBegun() { return begun != 0; }
 
 void endRunAtExit() {
-    if (!beginEnd(0)) return;
+    if (!beginEnd(ExitStatus::normalEnd)) return;
     endChannels();
     if (endingStatus != 0) platform::exitProcess(endingStatus);
 }

@@ -2,12 +2,14 @@
 // The end-of-run processing: every file block written and every file closed,
 // once, whichever way the process ends.
 
+#include "textio/exit_status.hpp"
+
 namespace canal {
 
 /// Runs the end-of-run processing, unless it has begun already, and ends the
 /// process with `status`; a second end keeps the status of the first.
 /// Async-signal-safe.
-[[noreturn]] void endRun(int status);
+[[noreturn]] void endRun(ExitStatus status);
 
 /// True once the end-of-run processing has begun.
 bool endOfRunBegun();

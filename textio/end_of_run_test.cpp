@@ -9,6 +9,7 @@
 #include "textio/failure.hpp"
 #include "textio/files.hpp"
 #include "textio/records.hpp"
+#include "textio/stop.hpp"
 
 namespace canal {
 namespace {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -65,22 +64,6 @@ TEST(ReportWriteFailure, NamesTheChannelAndTheKindOfRefusal) {
     auto result = runInChild([] { reportWriteFailure("OUT.TXT", diskFull); });
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, "\r\nrun-time error F6420: WRITE(OUT.TXT)\r\n- no space left on the disk\r\n");
-}
-
-TEST(FailureMessage, EachNumberHasItsOwnMessage) {
-    const std::int32_t numbers[] = {6100, 6101, 6102, 6103, 6104, 6302, 6303, 6407, 6412, 6413, 6414, 6415,
-                                    6416, 6417, 6418, 6420, 6421, 6422,
-                                    6500, 6501, 6502, 6503, 6504};
-    std::set<std::string> seen;
-    for (std::int32_t number : numbers) {
-        std::string message(failureMessage(number));
-        EXPECT_NE(message, failureMessage(1)) << number;
-        EXPECT_TRUE(seen.insert(message).second) << number << ": " << message;
-    }
-    EXPECT_EQ(failureMessage(6501), "end of file");
-    EXPECT_EQ(failureMessage(6415), "file already exists");
-    EXPECT_EQ(failureMessage(6417), "too many files open");
-    EXPECT_EQ(failureMessage(6407), "input line too long");
 }
 
 }  // namespace

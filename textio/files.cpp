@@ -1,70 +1,15 @@
 #include "textio/files.hpp"
 
-#include <cfenv>
-#include <cstdlib>
 #include <cstring>
 
 #include "textio/devices.hpp"
-#include "textio/end_of_run.hpp"
 #include "textio/failure.hpp"
-#include "textio/fpmath.hpp"
-#include "textio/interrupts.hpp"
+#include "textio/file_names.hpp"
 #include "textio/platform.hpp"
-#include "textio/reader.hpp"
-#include "textio/records.hpp"
+#include "textio/read_status.hpp"
 
 namespace canal {
 namespace {
-
-// The command-line arguments after the program name stand in, one each, for
-// blank file names.
-int argumentCount = 0;
-char** arguments = nullptr;
-int argumentCursor = 1;
-
-constexpr std::string_view blankNamePrompt = "File name missing or blank - please enter file name\r\nUNIT 5? ";
-constexpr int nameLineCapacity = 260;
-
-// A file name after the name rules, terminated for the platform.
-struct FileName {
-    char text[maxNameLength + 1] = {};
-    int length = 0;
-
-    std::string_view view() const { return {text, static_cast<std::size_t>(length)}; }
-};
-
-// At most maxNameLength characters are taken; blanks at both ends go.
-FileName takeName(std::string_view given) {
-    given = given.substr(0, maxNameLength);
-    std::size_t first = given.find_first_not_of(' ');
-    FileName name;
-    if (first == std::string_view::npos) return name;
-    given = given.substr(first, given.find_last_not_of(' ') - first + 1);
-    std::memcpy(name.text, given.data(), given.size());
-    name.length = static_cast<int>(given.size());
-    return name;
-}
-
-// The name to open: the one given, else the next command-line argument, else
-// one asked for on standard output. Returns 0, or endOfInput when standard
-// input ends while a name is asked for.
-std::int32_t applyNameRules(std::string_view given, FileName& name) {
-    name = takeName(given);
-    while (name.length == 0 && argumentCursor < argumentCount) name = takeName(arguments[argumentCursor++]);
-    if (name.length > 0) return 0;
-
-    // The exchange goes straight to standard output and comes straight from
-    // standard input: the console line state stays as endOpenLine leaves it.
-    endOpenLine();
-    char line[nameLineCapacity];
-    do {
-        writeConsoleBytes(blankNamePrompt);
-        int n = readNameLine(line);
-        if (n < 0) return endOfInput;
-        name = takeName({line, static_cast<std::size_t>(n)});
-    } while (name.length == 0);
-    return 0;
-}
 
 // The same file reached by any name: compare the file's identity with the
 // open channels', the console's included: standard input, output or error
@@ -100,7 +45,7 @@ std::int32_t openChannel(OutputChannel& channel, const FileName& name, Creation 
         case DeviceKind::StandardOutput: fd = platform::standardOutput; owns = false; break;
         case DeviceKind::StandardError: fd = platform::standardError; owns = false; break;
         case DeviceKind::System:
-            if (platform::Error error = platform::openDevice(device.systemName, fd)) return openFailureNumber(error);
+            if (platform::Error error = platform::openDevice(device.systemName, fd)) return platform::openFailureNumber(error);
             break;
         case DeviceKind::None: {
             if (isOpenOnAnotherChannel(name.text)) return F::alreadyOpen;
@@ -111,7 +56,7 @@ std::int32_t openChannel(OutputChannel& channel, const FileName& name, Creation 
                 existing = true;
                 error = platform::openExisting(name.text, fd);
             }
-            if (error != 0) return openFailureNumber(error);
+            if (error != 0) return platform::openFailureNumber(error);
             if (!platform::describeOpenFile(fd, opened) || opened.directory) {
                 platform::closeFile(fd);
                 return F::accessRefused;
@@ -144,29 +89,11 @@ std::int32_t openChannel(OutputChannel& channel, const FileName& name, Creation 
 
 }  // namespace
 
-void startTextIo(int argc, char** argv) {
-    // Before anything is opened: a closed standard descriptor would otherwise
-    // be taken by the dialogue log. A closed pipe on standard output and a
-    // file-size limit make the write fail instead of ending the process: the
-    // failure is reported, the files are closed, and the exit status tells.
-    platform::prepareStandardStreams();
-    // The console channel "CON" exists from the start; it writes standard output.
-    startFloatingPoint();
-    setInteractive(platform::isConsole(platform::standardInput) && platform::isConsole(platform::standardOutput));
-    attachConsoleInput(platform::standardInput);
-    std::feclearexcept(FE_ALL_EXCEPT);
-    std::atexit(endRunAtExit);
-    installInterruptMend();
-    arguments = platform::argumentsInUtf8(argc, argv);
-    argumentCount = argc;
-    argumentCursor = 1;
-}
-
 void openOrCreate(OutputChannel& channel, std::string_view name) {
     FileName fileName;
     if (applyNameRules(name, fileName) == endOfInput) reportReadFailure(F::endOfInput);
     if (std::int32_t number = openChannel(channel, fileName, Creation::NewOrExisting)) {
-        reportRunTimeFailure(number, "OPEN", fileName.view(), failureMessage(number));
+        reportRunTimeFailure(number, "OPEN", fileName.view(), failureMessage(number).view());
     }
 }
 
@@ -174,13 +101,6 @@ std::int32_t createNew(OutputChannel& channel, std::string_view name) {
     FileName fileName;
     if (applyNameRules(name, fileName) == endOfInput) return endOfInput;
     return openChannel(channel, fileName, Creation::New);
-}
-
-void stopRun(int exitStatus) {
-    static constexpr std::string_view stopMessage = "Stop - Program terminated.\r\n";
-    endOpenLine();
-    writeConsoleBytes(stopMessage);
-    endRun(exitStatus);
 }
 
 }  // namespace canal

@@ -1,5 +1,5 @@
 #pragma once
-// Start-up of the text I/O layer, opening of the two files, and the stop.
+// Opening of the two files: the dialogue log replaced, the results file created new.
 
 #include <cstdint>
 #include <string_view>
@@ -7,12 +7,6 @@
 #include "textio/channel.hpp"
 
 namespace canal {
-
-/// Creates the console channel, decides interactive mode, sets up the
-/// floating-point environment (textio/fpmath.hpp) and registers the
-/// end-of-run processing. The
-/// arguments after the program name may stand in for blank file names.
-void startTextIo(int argc, char** argv);
 
 /// Opens (or creates) the named file on `channel`; an existing file loses its
 /// content when the first block is written. Returns only on success: any
@@ -23,12 +17,5 @@ void openOrCreate(OutputChannel& channel, std::string_view name);
 /// positive code (6412..6417 and others) on failure with nothing left open,
 /// or -1 when standard input ends while a blank name is being asked for.
 std::int32_t createNew(OutputChannel& channel, std::string_view name);
-
-/// Exit status of a run that the scheme stopped with its own error message.
-inline constexpr int abnormalEndStatus = 2;
-
-/// Ends an open console line, writes "Stop - Program terminated." and ends
-/// the process with `exitStatus` (0 for a normal end) after the end-of-run processing.
-[[noreturn]] void stopRun(int exitStatus = 0);
 
 }  // namespace canal

@@ -11,6 +11,7 @@
 #include "tests/util/process.hpp"
 #include "textio/test_start.hpp"
 #include "textio/records.hpp"
+#include "textio/stop.hpp"
 
 namespace canal {
 namespace {

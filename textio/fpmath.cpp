@@ -32,8 +32,10 @@ void failPowSingularity() { reportMathFailure(M::singularity, "**: SING error");
 void failPowOverflow() { reportMathFailure(M::powerOverflow, "**: OVERFLOW error"); }
 
 void failByRaisedFlags() {
+#if !defined(__wasm__)  // without flags checkFloatingPoint never comes here
     if (std::fetestexcept(FE_INVALID)) failInvalid();
     if (std::fetestexcept(FE_DIVBYZERO)) failDivideByZero();
+#endif
     failOverflow();
 }
 

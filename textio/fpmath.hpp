@@ -13,6 +13,16 @@
 // numbers, which test every operation as it is made and report the first one
 // that fails. The fast path costs one look at the flags per piece.
 //
+// WebAssembly keeps no flags at all. There every piece is replayed, always:
+// the replay is the same arithmetic from the same inputs (the same template
+// in Checked numbers, or the same operations spelled with them), so it fails
+// exactly where, and only where, the piece would have raised a flag, and the
+// flags are never cleared once the run has begun, so a machine that keeps
+// them reports at the first piece that raised one, which is the first replay
+// that fails. Where the piece succeeds the replay computes the same values
+// again and the run goes on: the same reports at the same places, and the
+// same values everywhere else.
+//
 // The square root and the power check their own domain first, as the library
 // of the platform would report it: "sqrt: DOMAIN error" (M6201), "**: DOMAIN
 // error" (M6201), "**: SING error" (M6202), "**: OVERFLOW error" (M6203).
@@ -24,12 +34,23 @@
 
 namespace canal {
 
+/// Whether the machine keeps floating-point exception flags: WebAssembly has
+/// none (and its C library does not name them).
+#if defined(__wasm__)
+inline constexpr bool floatingPointFlagsKept = false;
+#else
+inline constexpr bool floatingPointFlagsKept = true;
+#endif
+
 /// Masks every floating-point trap and clears the flags: from here on a
 /// failure is found by checkFloatingPoint.
 void startFloatingPoint();
 
 /// Whether invalid, divide-by-zero or overflow has been raised since the run began.
 inline bool floatingPointFailed() {
+#if defined(__wasm__)
+    return false;  // nothing tells: checkFloatingPoint replays every piece
+#else
     constexpr int failures = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 #if defined(__x86_64__) && defined(__GNUC__)
     // What fetestexcept reads, the x87 and the SSE status words, without its
@@ -43,6 +64,7 @@ inline bool floatingPointFailed() {
     return ((x87 | sse) & failures) != 0;
 #else
     return std::fetestexcept(failures) != 0;
+#endif
 #endif
 }
 
@@ -63,12 +85,28 @@ inline bool floatingPointFailed() {
 /// covers: invalid before divide-by-zero before overflow.
 [[noreturn]] void failByRaisedFlags();
 
+/// Whether invalid, divide-by-zero or overflow has been raised once `result`
+/// is complete (as checkFloatingPoint tells it, for a caller that goes on).
+template <class Result>
+inline bool failedComputing(const Result& result) {
+#if defined(__GNUC__)
+    asm volatile("" : : "m"(result) : "memory");  // the result is complete first
+#endif
+    return floatingPointFailed();
+}
+
 /// Closes a piece of arithmetic whose outcome is `result`. When a failure has
 /// been raised, runs `replay`, the same arithmetic in Checked numbers from the
 /// same inputs, which ends the run at the first operation that fails; should
 /// the replay come back, the raised flags are reported.
 template <class Result, class Replay>
 inline void checkFloatingPoint(const Result& result, Replay&& replay) {
+    if constexpr (!floatingPointFlagsKept) {
+        // Without flags the replay is the look: it ends the run at the first
+        // operation that fails, and otherwise computes the same values again.
+        replay();
+        return;
+    }
 #if defined(__GNUC__)
     // The result is complete before the flags are read: the flags are not
     // data, and the compiler would otherwise be free to finish it later.
@@ -138,9 +176,13 @@ inline Checked magnitude(Checked x) { return Checked(std::fabs(x.value)); }
 /// library of some platforms (MinGW-w64's) returns the result of a failed
 /// sqrt or pow without raising any flag, as glibc and the instruction do.
 inline double raisingFlagOfFailure(double r, bool fromNumbers, bool fromZero) {
+#if defined(__wasm__)
+    (void)fromNumbers, (void)fromZero;  // no flag to raise: the replay tells
+#else
     if (!std::isfinite(r) && fromNumbers) [[unlikely]] {
         std::feraiseexcept(std::isnan(r) ? FE_INVALID : fromZero ? FE_DIVBYZERO : FE_OVERFLOW);
     }
+#endif
     return r;
 }
 

@@ -15,4 +15,17 @@ void installInterruptMend();
 /// begun. Async-signal-safe.
 void holdInterrupts();
 
+/// Takes an interrupt that waits for the program to take it: in the web
+/// build, whose host (the page, which runs the program in a worker) cannot
+/// stop the running code, the interrupt key sets a flag that is looked at
+/// here, and then ends the run as a signal does (the mend, then the end). The
+/// march offers it once a step; a read that waits for the console takes it
+/// at once. Elsewhere an interrupt comes between any two instructions, and
+/// this is nothing.
+#if defined(__EMSCRIPTEN__)
+void takePendingInterrupt();
+#else
+inline void takePendingInterrupt() {}
+#endif
+
 }  // namespace canal

@@ -10,6 +10,7 @@
 #include "textio/test_start.hpp"
 #include "textio/files.hpp"
 #include "textio/records.hpp"
+#include "textio/stop.hpp"
 
 namespace canal {
 namespace {

@@ -13,6 +13,13 @@ namespace canal::platform {
 /// Windows; 0 is no refusal.
 using Error = int;
 
+/// The failure number (textio/failure_numbers.hpp) of an open or creation
+/// that the system refused with `error`.
+std::int32_t openFailureNumber(Error error);
+
+/// The failure number of a write, cut or close that the system refused with `error`.
+std::int32_t writeFailureNumber(Error error);
+
 inline constexpr int standardInput = 0;
 inline constexpr int standardOutput = 1;
 inline constexpr int standardError = 2;

@@ -10,41 +10,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
-#include "textio/failure.hpp"
+#include "textio/refusals.hpp"
 
-namespace canal {
+namespace canal::platform {
 
-std::int32_t openFailureNumber(int error) {
-    switch (error) {
-        case EINVAL: case ENAMETOOLONG: case EILSEQ:
-            return F::invalidName;
-        case EISDIR: case EACCES: case EPERM: case EROFS: case ETXTBSY: case EBUSY:
-            return F::accessRefused;
-        case EEXIST:
-            return F::exists;
-        case ENOENT: case ENOTDIR: case ELOOP: case ENXIO: case ENODEV:
-            return F::notFound;
-        case EMFILE: case ENFILE:
-            return F::tooManyFiles;
-        default:
-            return F::otherOpenFailure;
-    }
-}
+std::int32_t openFailureNumber(Error error) { return posix::openFailureNumber(error); }
 
-std::int32_t writeFailureNumber(int error) {
-    switch (error) {
-        case ENOSPC: case EDQUOT: case EFBIG:
-            return F::diskFull;
-        // A descriptor opened read-only refuses writing and cutting with EBADF or EINVAL.
-        case EACCES: case EPERM: case EROFS: case EBADF: case EINVAL:
-            return F::writeRefused;
-        default:
-            return F::otherWriteFailure;
-    }
-}
+std::int32_t writeFailureNumber(Error error) { return posix::writeFailureNumber(error); }
 
-namespace platform {
 namespace {
 
 constexpr int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -214,9 +189,13 @@ void holdInterrupts() {
     sigprocmask(SIG_BLOCK, &set, nullptr);
 }
 
+#if defined(__wasm__)
+// WebAssembly has no traps, and no flags: textio/fpmath.hpp replays instead.
+void maskFloatingPointTraps() {}
+#else
 void maskFloatingPointTraps() { fedisableexcept(FE_ALL_EXCEPT); }
+#endif
 
 void exitProcess(int status) { _exit(status); }
 
-}  // namespace platform
-}  // namespace canal
+}  // namespace canal::platform

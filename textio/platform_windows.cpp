@@ -16,47 +16,30 @@
 #include <atomic>
 #include <iterator>
 
-#include "textio/failure.hpp"
+#include "textio/refusals.hpp"
 
-namespace canal {
+namespace canal::platform {
 
-std::int32_t openFailureNumber(int error) {
-    switch (error) {
-        case ERROR_INVALID_NAME: case ERROR_BAD_PATHNAME: case ERROR_FILENAME_EXCED_RANGE:
-        case ERROR_INVALID_PARAMETER: case ERROR_NO_UNICODE_TRANSLATION: case ERROR_DIRECTORY:
-            return F::invalidName;
-        case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION:
-        case ERROR_WRITE_PROTECT: case ERROR_CURRENT_DIRECTORY:
-            return F::accessRefused;
-        case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS:
-            return F::exists;
-        case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE:
-        case ERROR_BAD_NETPATH: case ERROR_BAD_NET_NAME: case ERROR_DEV_NOT_EXIST: case ERROR_BAD_UNIT:
-            return F::notFound;
-        case ERROR_TOO_MANY_OPEN_FILES:
-            return F::tooManyFiles;
-        default:
-            return F::otherOpenFailure;
-    }
-}
+// The table names the system's codes by their values: they are these.
+static_assert(windows::fileNotFound == ERROR_FILE_NOT_FOUND && windows::pathNotFound == ERROR_PATH_NOT_FOUND &&
+              windows::tooManyOpenFiles == ERROR_TOO_MANY_OPEN_FILES && windows::accessDenied == ERROR_ACCESS_DENIED &&
+              windows::invalidHandle == ERROR_INVALID_HANDLE && windows::invalidDrive == ERROR_INVALID_DRIVE &&
+              windows::currentDirectory == ERROR_CURRENT_DIRECTORY && windows::writeProtect == ERROR_WRITE_PROTECT &&
+              windows::badUnit == ERROR_BAD_UNIT && windows::sharingViolation == ERROR_SHARING_VIOLATION &&
+              windows::lockViolation == ERROR_LOCK_VIOLATION && windows::handleDiskFull == ERROR_HANDLE_DISK_FULL &&
+              windows::badNetPath == ERROR_BAD_NETPATH && windows::deviceNotExist == ERROR_DEV_NOT_EXIST &&
+              windows::badNetName == ERROR_BAD_NET_NAME && windows::fileExists == ERROR_FILE_EXISTS &&
+              windows::invalidParameter == ERROR_INVALID_PARAMETER && windows::diskFull == ERROR_DISK_FULL &&
+              windows::invalidName == ERROR_INVALID_NAME && windows::badPathname == ERROR_BAD_PATHNAME &&
+              windows::alreadyExists == ERROR_ALREADY_EXISTS &&
+              windows::filenameExcedRange == ERROR_FILENAME_EXCED_RANGE &&
+              windows::fileTooLarge == ERROR_FILE_TOO_LARGE && windows::directory == ERROR_DIRECTORY &&
+              windows::noUnicodeTranslation == ERROR_NO_UNICODE_TRANSLATION);
 
-// ERROR_DISK_QUOTA_EXCEEDED, which the MinGW headers do not name.
-constexpr int errorDiskQuotaExceeded = 1295;
+std::int32_t openFailureNumber(Error error) { return windows::openFailureNumber(error); }
 
-std::int32_t writeFailureNumber(int error) {
-    switch (error) {
-        case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: case ERROR_FILE_TOO_LARGE:
-        case errorDiskQuotaExceeded:
-            return F::diskFull;
-        // A handle opened read-only refuses writing and cutting with ERROR_ACCESS_DENIED.
-        case ERROR_ACCESS_DENIED: case ERROR_WRITE_PROTECT: case ERROR_LOCK_VIOLATION: case ERROR_INVALID_HANDLE:
-            return F::writeRefused;
-        default:
-            return F::otherWriteFailure;
-    }
-}
+std::int32_t writeFailureNumber(Error error) { return windows::writeFailureNumber(error); }
 
-namespace platform {
 namespace {
 
 // The files of a run: the two channels and the names tested on the way.
@@ -397,5 +380,4 @@ void maskFloatingPointTraps() { _controlfp(_MCW_EM, _MCW_EM); }
 
 void exitProcess(int status) { _exit(status); }
 
-}  // namespace platform
-}  // namespace canal
+}  // namespace canal::platform

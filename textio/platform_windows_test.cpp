@@ -1,5 +1,5 @@
-// The Windows side of the platform layer: the system's error codes turned
-// into failure numbers, and the files, names and devices as the layer opens them.
+// The Windows side of the platform layer: the files, names and devices as the
+// layer opens them (its failure numbers are tested in refusals_test.cpp).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "tests/util/process.hpp"
-#include "textio/failure.hpp"
 #include "textio/platform.hpp"
 
 namespace canal {
@@ -17,30 +16,6 @@ namespace {
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
-
-struct ErrorCase {
-    int error;
-    std::int32_t number;
-};
-
-TEST(FailureNumbers, MapTheWindowsRefusals) {
-    const std::vector<ErrorCase> open = {
-        {ERROR_INVALID_NAME, 6412},    {ERROR_BAD_PATHNAME, 6412},     {ERROR_FILENAME_EXCED_RANGE, 6412},
-        {ERROR_ACCESS_DENIED, 6414},   {ERROR_SHARING_VIOLATION, 6414}, {ERROR_WRITE_PROTECT, 6414},
-        {ERROR_FILE_EXISTS, 6415},     {ERROR_ALREADY_EXISTS, 6415},   {ERROR_FILE_NOT_FOUND, 6416},
-        {ERROR_PATH_NOT_FOUND, 6416},  {ERROR_INVALID_DRIVE, 6416},    {ERROR_TOO_MANY_OPEN_FILES, 6417},
-        {ERROR_GEN_FAILURE, 6418},
-    };
-    for (const ErrorCase& c : open) EXPECT_EQ(openFailureNumber(c.error), c.number) << c.error;
-    const std::vector<ErrorCase> write = {
-        // A file too large for its volume is the same failure as a full disk.
-        {ERROR_DISK_FULL, 6420},       {ERROR_HANDLE_DISK_FULL, 6420}, {ERROR_FILE_TOO_LARGE, 6420},
-        {1295 /* quota */, 6420},      {ERROR_ACCESS_DENIED, 6421},    {ERROR_WRITE_PROTECT, 6421},
-        {ERROR_INVALID_HANDLE, 6421},  {ERROR_BROKEN_PIPE, 6422},      {ERROR_NO_DATA, 6422},
-        {ERROR_GEN_FAILURE, 6422},
-    };
-    for (const ErrorCase& c : write) EXPECT_EQ(writeFailureNumber(c.error), c.number) << c.error;
-}
 
 // Exclusive creation, the refusals a name meets, and the bytes written as they are.
 TEST(WindowsFiles, CreateNewRefusesWhatExistsAndWritesBytesUnchanged) {
@@ -55,12 +30,12 @@ TEST(WindowsFiles, CreateNewRefusesWhatExistsAndWritesBytesUnchanged) {
     int again = -1;
     const platform::Error exists = platform::createExclusive(made.c_str(), again);
     EXPECT_TRUE(platform::isExistsRefusal(exists));
-    EXPECT_EQ(openFailureNumber(exists), 6415);
+    EXPECT_EQ(platform::openFailureNumber(exists), 6415);
     EXPECT_EQ(readFile(made), "A\r\nB\n") << "an existing file is never touched";
 
     int missing = -1;
     const std::string inMissingFolder = dir.file("missing") + "\\out.txt";
-    EXPECT_EQ(openFailureNumber(platform::createExclusive(inMissingFolder.c_str(), missing)), 6416);
+    EXPECT_EQ(platform::openFailureNumber(platform::createExclusive(inMissingFolder.c_str(), missing)), 6416);
 
     const std::string folder = dir.file("sub");
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));

@@ -9,11 +9,16 @@
 namespace canal {
 namespace {
 
+// The console's hook before an answer; the line end it may write can be refused.
+void startAnswer() {
+    if (platform::Error error = beforeAnswer()) reportWriteFailure("CON", error);
+}
+
 // One free-form read of `count` values; `store(i, text)` converts the value
 // text of variable i and stores it, returning the conversion status.
 template <typename Store>
 ReadStatus readValues(int count, ReadStatus malformed, Store store) {
-    beforeAnswer();
+    startAnswer();
     FreeFormScan scan;
     ReadStatus status = readSucceeded;
     for (int i = 0; i < count && status == readSucceeded; ++i) {
@@ -66,7 +71,7 @@ ReadStatus readIntegers(std::span<std::int32_t> values) {
 }
 
 void readText(std::span<char> buffer) {
-    beforeAnswer();
+    startAnswer();
     int length = 0;
     InputMark mark = takeLine(buffer, length, false);
     if (mark != InputMark::LineEnd) reportReadFailure(failureNumber(mark));
@@ -75,7 +80,7 @@ void readText(std::span<char> buffer) {
 }
 
 void waitForEnter() {
-    beforeAnswer();
+    startAnswer();
     int length = 0;
     InputMark mark = takeLine({}, length, false);
     if (mark != InputMark::LineEnd) reportReadFailure(failureNumber(mark));

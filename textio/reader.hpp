@@ -4,19 +4,9 @@
 #include <cstdint>
 #include <span>
 
-#include "textio/failure_numbers.hpp"
+#include "textio/read_status.hpp"
 
 namespace canal {
-
-/// 0 success, -1 end of input, a positive code (an F number) for a malformed answer.
-using ReadStatus = std::int32_t;
-
-inline constexpr ReadStatus readSucceeded = 0;
-inline constexpr ReadStatus endOfInput = -1;
-
-/// Makes the console input read from `fd` (standard input at start-up) and
-/// forgets anything buffered. Tests use it to read from a pipe.
-void attachConsoleInput(int fd);
 
 /// Reads one real. Returns the status; `value` changes only on success with a value.
 ReadStatus readReal(float& value);

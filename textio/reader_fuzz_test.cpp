@@ -15,6 +15,7 @@
 #include "tests/util/process.hpp"
 #include "textio/channel.hpp"
 #include "textio/console.hpp"
+#include "textio/console_input.hpp"
 #include "textio/reader.hpp"
 
 namespace canal {
@@ -66,7 +67,7 @@ TEST(ReaderFuzz, EveryReadReturnsADocumentedStatus) {
         const std::string input = generate(random);
         const bool interactive = round % 2 == 1;
         SCOPED_TRACE("round " + std::to_string(round));
-        setInteractive(interactive);
+        consoleChannel().interactive = interactive;
         test::InputPipe pipe;
         ASSERT_TRUE(pipe.write(input));
         pipe.closeWriteEnd();
@@ -123,7 +124,7 @@ TEST(ReaderFuzz, EveryReadReturnsADocumentedStatus) {
     }
     EXPECT_GT(reads, 30000);
     EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
-    setInteractive(false);
+    consoleChannel().interactive = false;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 #include "tests/util/process.hpp"
 #include "textio/console_input.hpp"
-#include "textio/reader_fixture.hpp"
+#include "textio/test_reader.hpp"
 
 namespace canal {
 namespace {

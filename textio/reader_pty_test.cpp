@@ -15,6 +15,7 @@
 
 #include "tests/util/process.hpp"
 #include "textio/channel.hpp"
+#include "textio/console_input.hpp"
 #include "textio/reader.hpp"
 #include "textio/records.hpp"
 
@@ -33,7 +34,7 @@ public:
         child_ = std::make_unique<test::PtyChild>([this, body] {
             close(report_[0]);
             std::feclearexcept(FE_ALL_EXCEPT);
-            setInteractive(true);
+            consoleChannel().interactive = true;
             attachConsoleInput(STDIN_FILENO);
             body(report_[1]);
             if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0) _exit(97);

@@ -18,7 +18,7 @@
 #include "textio/console.hpp"
 #include "textio/console_input.hpp"
 #include "textio/platform.hpp"
-#include "textio/reader_fixture.hpp"
+#include "textio/test_reader.hpp"
 
 namespace canal {
 namespace {

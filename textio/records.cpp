@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "textio/failure.hpp"
 #include "textio/fields.hpp"
 
 namespace canal {
@@ -104,11 +105,16 @@ void emitRecord(OutputChannel& channel, std::string_view record, bool prompt) {
     assert(record.size() <= maxRecordLength);
     record = record.substr(0, maxRecordLength);
     if (channel.kind == ChannelKind::File) {
-        appendToBlock(channel, record.data(), static_cast<int>(record.size()));
-        if (!prompt) appendToBlock(channel, lineEnd, 2);
+        platform::Error error = appendToBlock(channel, record.data(), static_cast<int>(record.size()));
+        if (error == 0 && !prompt) error = appendToBlock(channel, lineEnd, 2);
+        if (error != 0) reportWriteFailure(channel.name, error);
         return;
     }
-    writeConsoleRecord(record, prompt);
+    if (platform::Error error = writeConsoleRecord(record, prompt)) reportWriteFailure("CON", error);
+}
+
+void writeBlock(OutputChannel& file) {
+    if (platform::Error error = flushBlock(file)) reportWriteFailure(file.name, error);
 }
 
 }  // namespace canal

@@ -49,9 +49,6 @@ constexpr FieldValue value(float x) { return {FieldValue::Kind::Real, x}; }
 constexpr FieldValue value(std::int32_t i) { return {FieldValue::Kind::Integer, 0.0f, i}; }
 constexpr FieldValue value(std::string_view t) { return {FieldValue::Kind::Text, 0.0f, 0, t}; }
 
-/// Longest record a layout may produce.
-inline constexpr int maxRecordLength = 512;
-
 /// Cuts the layout into records and emits them in order on the channel.
 /// The fields take `values` in order; a field without a value is a
 /// programming error (asserted).
@@ -63,5 +60,12 @@ void writeFreeForm(OutputChannel& channel, std::string_view text = {});
 
 /// Emits one record already built. `prompt` marks a prompt record, whose line stays open.
 void emitRecord(OutputChannel& channel, std::string_view record, bool prompt);
+
+// A write that the file or the console refuses, in any of the above, ends the
+// run with the failure report (WRITE and the channel's name, CON for the console).
+
+/// Writes the filled part of a file channel's block to the file and empties
+/// it. A refusal drops the block and ends the run as above.
+void writeBlock(OutputChannel& file);
 
 }  // namespace canal

@@ -20,15 +20,17 @@ struct Capture {
     OutputChannel& channel;
     OutputChannel file;
     int savedConsoleFd = -1;
-    ConsoleLineState savedLine;
+    bool savedLineOpen = false;
+    bool savedContinuing = false;
 
     explicit Capture(ChannelKind kind) : channel(kind == ChannelKind::Console ? consoleChannel() : file) {
         EXPECT_EQ(pipe(fds), 0);
         fcntl(fds[0], F_SETFL, O_NONBLOCK);
         if (kind == ChannelKind::Console) {
             savedConsoleFd = channel.fd;
-            savedLine = consoleLineState();
-            setConsoleLineState({});
+            savedLineOpen = channel.lineOpen;
+            savedContinuing = channel.continuing;
+            channel.lineOpen = channel.continuing = false;
         }
         channel.kind = kind;
         channel.fd = fds[1];
@@ -37,7 +39,8 @@ struct Capture {
     ~Capture() {
         if (savedConsoleFd >= 0) {
             channel.fd = savedConsoleFd;
-            setConsoleLineState(savedLine);
+            channel.lineOpen = savedLineOpen;
+            channel.continuing = savedContinuing;
         }
         close(fds[0]);
         close(fds[1]);
@@ -160,21 +163,21 @@ TEST(ConsoleHooks, KeepTheLineStateInInteractiveMode) {
     // The hooks act on the process's console channel: run them in a child whose
     // standard output is captured.
     auto result = test::runInChild([] {
-        setInteractive(true);
+        consoleChannel().interactive = true;
         OutputChannel& console = consoleChannel();
         constexpr Item message[] = {text(" TAPER")};
         constexpr Item question[] = {text(" Q ? = "), promptEnd};
         writeRecords(console, message);
-        beforeAnswer();  // after a complete record: the answer starts on a new line
+        ASSERT_EQ(beforeAnswer(), 0);  // after a complete record: the answer starts on a new line
         afterAnswer();   // the Enter key ended that line
         writeRecords(console, question);
-        beforeAnswer();  // after a prompt: the answer follows on the same line
+        ASSERT_EQ(beforeAnswer(), 0);  // after a prompt: the answer follows on the same line
         writeRecords(console, question);  // a failed read left the line open
-        beforeAnswer();
+        ASSERT_EQ(beforeAnswer(), 0);
         afterAnswer();
         writeRecords(console, message);
-        endOpenLine();
-        endOpenLine();  // nothing more: the line is already ended
+        ASSERT_EQ(endOpenLine(), 0);
+        ASSERT_EQ(endOpenLine(), 0);  // nothing more: the line is already ended
     });
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, "TAPER\r\nQ ? = \r\nQ ? = TAPER\r\n");
@@ -182,14 +185,14 @@ TEST(ConsoleHooks, KeepTheLineStateInInteractiveMode) {
 
 TEST(ConsoleHooks, DoNothingOutsideInteractiveMode) {
     auto result = test::runInChild([] {
-        setInteractive(false);
+        consoleChannel().interactive = false;
         constexpr Item question[] = {text(" Q ? = "), promptEnd};
         constexpr Item message[] = {text(" NEXT")};
         writeRecords(consoleChannel(), question);
-        beforeAnswer();
+        ASSERT_EQ(beforeAnswer(), 0);
         afterAnswer();
         writeRecords(consoleChannel(), message);
-        endOpenLine();
+        ASSERT_EQ(endOpenLine(), 0);
     });
     EXPECT_EQ(result.out, "Q ? =  NEXT\r\n");
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/files.hpp"
+#include "textio/start.hpp"
 
 namespace canal::test {
 

@@ -11,6 +11,7 @@
 
 #include "tests/util/process.hpp"
 #include "textio/console.hpp"
+#include "textio/console_input.hpp"
 #include "textio/reader.hpp"
 
 namespace canal {
@@ -18,7 +19,7 @@ namespace canal {
 class ReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setInteractive(false);
+        consoleChannel().interactive = false;
         std::feclearexcept(FE_ALL_EXCEPT);
     }
     void TearDown() override {
