@@ -496,6 +496,9 @@ TEST(SummaryFigures, ASwingAsLargeAsTheDeadBandIsNotCounted) {
     const std::pair<const char*, std::vector<double>> cases[] = {
         {"swings before the flood", before},
         {"swings after the flood", withSwings(flood, 11.0, 5)},
+        // The first rise, as large as the band, does not start a swing: the
+        // fall after it does, from 10.5 (the range is 50.6 m3/s).
+        {"a first rise as large as the band, then a fall", {10.5, 11.0, 9.9, 60.5, 10.5}},
     };
     for (const auto& [what, Q] : cases) {
         SCOPED_TRACE(what);
@@ -503,7 +506,7 @@ TEST(SummaryFigures, ASwingAsLargeAsTheDeadBandIsNotCounted) {
         texts.Qo = fixedText(10.5, 8, 3);
         texts.QMAX = fixedText(60.5, 8, 3);
         ReportSummary s = figuresOf(reportText(rowsOf(Q), normalEnd, texts));
-        EXPECT_EQ(s.stations[2].oscillation, 1.0);
+        EXPECT_NEAR(s.stations[2].oscillation, 1.0, 1e-9);
     }
 }
 
