@@ -212,8 +212,8 @@ TEST(CommandLine, TheExitStatusOfAMixtureOfReports) {
         // Several reports given make one table, even when only one of them
         // can be read; one report alone its own summary.
         if (readable > 0) {
-            EXPECT_TRUE(run.out.starts_with(c.reports.size() > 1 ? "Report  File, data that differ, run end\r\n"
-                                                                 : "Report        " + dir.file(c.reports[0]) + "\r\n"))
+            EXPECT_TRUE(run.out.starts_with(c.reports.size() > 1 ? "Report  File, data that differ, run end\n"
+                                                                 : "Report        " + dir.file(c.reports[0]) + "\n"))
                 << run.out;
         }
 

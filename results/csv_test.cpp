@@ -122,7 +122,7 @@ TEST(Csv, APositionThatCannotBeComputedIsAnEmptyCellCounted) {
         auto run = runExecutable({CANAL_RESULTS_EXE, "csv", dir.file("r.txt")});
         ASSERT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") + ": " + count +
-                               " left empty: the report shows asterisks there (values too wide for their fields)\r\n");
+                               " left empty: the report shows asterisks there (values too wide for their fields)\n");
         Table t = readCsv(run.out);
         ASSERT_EQ(t.size(), 1 + 3 * rows);
         EXPECT_EQ(t[3], (std::vector<std::string>{"0.00", "3", "11", "", "9.595", "2.000", "0.960"}));

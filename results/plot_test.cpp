@@ -136,7 +136,7 @@ TEST(Plot, ReportWithoutRowsOrUnwritableFigure) {
     writeFile(dir.file("r.txt"), reportText({rowLine(12345678.0, calm), rowLine(12345680.0, calm)}, normalEnd));
     run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt")});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") + ": the table has no row to draw\r\n");
+    EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") + ": the table has no row to draw\n");
     bool exists = true;
     readFile(dir.file("r.svg"), &exists);
     EXPECT_FALSE(exists);
