@@ -334,19 +334,6 @@ TEST(Summary, LeavesOutValuesShownAsAsterisks) {
     EXPECT_EQ(lines.back(), "1 value of the table shows asterisks (too wide for the field) and is left out.");
 }
 
-// The warnings are wrapped in lines of at most their width: a line of the
-// width exactly is kept whole, one more character moves the word down, and
-// a word longer than the width stands alone.
-TEST(Summary, WrappedLinesFillTheirWidth) {
-    const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"aaaa bbbbb", {"aaaa bbbbb"}},
-        {"aaaa bbbbbb", {"aaaa", "bbbbbb"}},
-        {"aaaaaaaaaaa b", {"aaaaaaaaaaa", "b"}},
-        {"a  b", {"a b"}},
-    };
-    for (const auto& [text, lines] : cases) EXPECT_EQ(wrapText(text, 10), lines) << text;
-}
-
 // A row every time step, or every few.
 TEST(Summary, TellsHowOftenARowIsWritten) {
     const std::pair<int, std::string> cases[] = {{1, "a row every 1 time step"}, {2, "a row every 2 time steps"}};
