@@ -313,11 +313,10 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
                " %, peak time error " + format("%.0f", a.peakTimeError) + " s\n";
         for (std::size_t k = 0; k < parameters.size(); ++k) {
             const SearchParameter& p = parameters[k];
-            const double u = (e.values[k] - p.low) / (p.high - p.low);
-            if (u <= settings.tolerance * 10.0)
-                out += p.name + " = " + lowTexts[k] + ", the lower bound: widen it\n";
-            else if (u >= 1.0 - settings.tolerance * 10.0)
-                out += p.name + " = " + highTexts[k] + ", the upper bound: widen it\n";
+            if (k >= result.onBound.size() || !result.onBound[k]) continue;
+            const bool lower = e.values[k] - p.low < p.high - e.values[k];
+            out += p.name + " = " + (lower ? lowTexts[k] + ", the lower" : highTexts[k] + ", the upper") +
+                   " bound: widen it\n";
         }
         // The best run's folder, answers.txt in it, as DIR/best.
         Folder runs, run;
@@ -330,7 +329,7 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
         }
     }
     out += std::to_string(evaluations.size()) + " runs in " + format("%.2f", wall) + " s";
-    if (!oneRun.empty()) out += " (the first alone " + format("%.2f", oneRun.front()) + " s)";
+    if (!oneRun.empty()) out += " (the first alone " + format("%.3f", oneRun.front()) + " s)";
     if (result.exhausted) out += ", ended at the most runs allowed";
     out += "; every run in " + dir.pathOf(fitName) + (best ? ", the best in " + dir.pathOf(bestName) : "") + "\n";
     if (!writeAll(STDOUT_FILENO, out)) {
