@@ -1,9 +1,11 @@
 # The compiler options of every target of the project.
 
 # Warnings are shown in every build; they stop the build only where the
-# project's own developers and CI want them to (the presets and .ci/run turn
-# CANAL_WERROR on). A distribution or a user building with another compiler
-# or other flags gets the warnings, not a failed build.
+# project's own developers and CI want them to (the developer presets, every
+# preset but `default`, turn CANAL_WERROR on; .ci/run fails on a warning of
+# the default build). A distribution or a user building with another
+# compiler or other flags, or with the default preset, gets the warnings,
+# not a failed build.
 option(CANAL_WERROR "Treat compiler warnings as errors" OFF)
 set(CMAKE_COMPILE_WARNING_AS_ERROR ${CANAL_WERROR})
 add_compile_options(-Wall -Wextra)

@@ -62,6 +62,16 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
 else()
   set(CANAL_EMULATED OFF)
 endif()
+# The bounds on a test's time are those of a native build times this factor,
+# as the tests' own bounds on a child's (canal::test::bound): 10 under an
+# emulator, 3 under the sanitizers.
+if(CANAL_EMULATED)
+  set(canal_test_slowness 10)
+elseif(CANAL_SANITIZE)
+  set(canal_test_slowness 3)
+else()
+  set(canal_test_slowness 1)
+endif()
 
 # canal_program_for_tests(<var> <executable>)
 #
@@ -113,8 +123,10 @@ endif()
 # RUNS are the ones the tests run: they are built before the tests, which
 # find each one's path as CANAL_<NAME>_EXE (canal: CANAL_EXE, canal-results:
 # CANAL_RESULTS_EXE): under emulation the script of canal_program_for_tests,
-# for Windows the program itself on drive Z:. TIMEOUT bounds each test,
-# however ctest is run (a test property outlasts ctest's --timeout). A
+# for Windows the program itself on drive Z:. TIMEOUT bounds each test in a
+# native build, however ctest is run (a test property outlasts ctest's
+# --timeout), and is longer by the suite's factor under an emulator or the
+# sanitizers. A
 # *_posix_test.cpp, and the tests named after POSIX_ONLY (file names without
 # .cpp: they use signals, pseudo-terminals, pipes or fork), are not built for
 # Windows; a *_windows_test.cpp is built for Windows only. The tests named
@@ -130,9 +142,12 @@ function(canal_add_tests)
   set(properties)
   set(timeoutProperty)
   if(arg_TIMEOUT)
-    set(properties PROPERTIES TIMEOUT ${arg_TIMEOUT})
-    set(timeoutProperty TIMEOUT ${arg_TIMEOUT})
+    math(EXPR timeout "${arg_TIMEOUT} * ${canal_test_slowness}")
+    set(properties PROPERTIES TIMEOUT ${timeout})
+    set(timeoutProperty TIMEOUT ${timeout})
   endif()
+  # Listing the tests starts the test program once (under the emulator).
+  math(EXPR discovery "60 * ${canal_test_slowness}")
   set(definitions CANAL_SOURCE_DIR="${canal_test_drive}${PROJECT_SOURCE_DIR}")
   if(CANAL_EMULATED)
     list(APPEND definitions CANAL_EMULATED)
@@ -165,9 +180,9 @@ function(canal_add_tests)
     if(arg_RUNS)
       add_dependencies(${name} ${arg_RUNS})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 ${properties})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${discovery} ${properties})
     if(name IN_LIST arg_SCALAR_TOO)
-      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 TEST_SUFFIX .ScalarNodes
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${discovery} TEST_SUFFIX .ScalarNodes
                            PROPERTIES ${timeoutProperty} ENVIRONMENT CANAL_SCALAR_NODES=1)
     endif()
   endforeach()

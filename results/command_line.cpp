@@ -11,7 +11,7 @@
 #include "results/output.hpp"
 #include "results/plot.hpp"
 #include "results/report.hpp"
-#include "results/summary.hpp"
+#include "results/summary_text.hpp"
 
 #ifndef CANAL_VERSION
 #define CANAL_VERSION "unknown"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <map>
 
-#include "results/report_fixture.hpp"
+#include "results/test_report.hpp"
 #include "tests/util/process.hpp"
 
 namespace canal::results {

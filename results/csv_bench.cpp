@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "results/csv.hpp"
-#include "results/report_fixture.hpp"
+#include "results/test_report.hpp"
 
 namespace canal::results {
 namespace {

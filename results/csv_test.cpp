@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "results/csv.hpp"
-#include "results/program_fixture.hpp"
-#include "results/report_fixture.hpp"
+#include "results/test_program.hpp"
+#include "results/test_report.hpp"
 #include "tests/util/process.hpp"
 
 namespace canal::results {

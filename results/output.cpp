@@ -11,27 +11,24 @@
 #include <unistd.h>
 
 #include "common/ending_signals.hpp"
+#include "common/ending_signals_held.hpp"
+#include "common/message_line.hpp"
 #include "common/printable.hpp"
+#include "common/write_all.hpp"
 
 namespace canal::results {
 namespace {
 
+// Writes all of the bytes unless a write failed before; the first failure is kept.
 bool writeAll(int fd, const char* bytes, std::size_t count, int& failedErrno) {
-    while (count > 0) {
-        ssize_t done = ::write(fd, bytes, count);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            failedErrno = errno;
-            return false;
-        }
-        bytes += done;
-        count -= static_cast<std::size_t>(done);
-    }
-    return true;
+    if (failedErrno != 0) return false;
+    if (common::writeAll(fd, {bytes, count})) return true;
+    failedErrno = errno;
+    return false;
 }
 
 void flushBlock(OutputFile& out) {
-    if (out.failedErrno == 0) writeAll(out.fd, out.block, out.fill, out.failedErrno);
+    writeAll(out.fd, out.block, out.fill, out.failedErrno);
     out.fill = 0;
 }
 
@@ -82,12 +79,13 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
 // the user signals): their handler removes it, then
 // ends the program by the same signal, so that an interrupted conversion
 // leaves no partial file behind. One output at a time is written aside.
-char pendingTemp[PATH_MAX];
+int pendingFolder = -1;
+char pendingTemp[NAME_MAX + 1];
 volatile std::sig_atomic_t hasPendingTemp = 0;
 using canal::common::endingSignals;
 
 void removePendingAndEnd(int signal) {
-    if (hasPendingTemp) ::unlink(pendingTemp);
+    if (hasPendingTemp) ::unlinkat(pendingFolder, pendingTemp, 0);
     ::signal(signal, SIG_DFL);
     ::raise(signal);  // held until the handler returns, then ends the program
 }
@@ -109,24 +107,6 @@ void handleEndingSignals() {
     }
 }
 
-// Holds the ending signals for its lifetime, so that the file written aside
-// and its record in pendingTemp change together.
-class EndingSignalsHeld {
-public:
-    EndingSignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int signal : endingSignals) sigaddset(&held, signal);
-        ::sigprocmask(SIG_BLOCK, &held, &before_);
-    }
-    ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
-private:
-    sigset_t before_;
-};
-
 void forgetPendingTemp() { hasPendingTemp = 0; }
 
 mode_t currentUmask() {
@@ -138,7 +118,7 @@ mode_t currentUmask() {
 // The stdio stream of openOutputStream: writes straight to the output's fd.
 ssize_t streamWrite(void* cookie, const char* bytes, std::size_t count) {
     auto& out = *static_cast<OutputFile*>(cookie);
-    if (out.failedErrno != 0 || !writeAll(out.fd, bytes, count, out.failedErrno)) {
+    if (!writeAll(out.fd, bytes, count, out.failedErrno)) {
         errno = out.failedErrno;
         return -1;
     }
@@ -161,13 +141,14 @@ void closeStream(OutputFile& out) {
 bool openOutput(const std::string& path, OutputFile& out, std::string& error) {
     out.fill = 0;
     out.failedErrno = 0;
-    out.target.clear();
-    out.tempPath.clear();
+    out.fd = -1;
+    out.device.reset();
+    out.aside.abandon();
+    out.folder.reset();
     out.stream = nullptr;
     out.streamClosed = false;
     if (isStandardOutput(path)) {
         out.fd = STDOUT_FILENO;
-        out.ownsFd = false;
         return true;
     }
     std::string target;
@@ -180,40 +161,44 @@ bool openOutput(const std::string& path, OutputFile& out, std::string& error) {
     }
     if (exists && !S_ISREG(existing.st_mode)) {
         // A device or a pipe: written in place, nothing to rename onto it.
-        out.fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (out.fd < 0) {
+        out.device.reset(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+        if (!out.device) {
             error = std::strerror(errno);
             return false;
         }
-        out.ownsFd = true;
+        out.fd = out.device.get();
         return true;
     }
     // Aside, in the same folder (so that the rename stays on one file system).
     std::string folder, name;
     splitPath(target, folder, name);
+    out.folder.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!out.folder) {
+        error = std::strerror(errno);
+        return false;
+    }
     // ".NAME.XXXXXX", or a shorter name where that one would be too long for
     // the folder although NAME is not.
-    std::string temp = folder + "/." + name + ".XXXXXX";
-    if (name.size() + 8 > NAME_MAX) temp = folder + "/.canal-results.XXXXXX";
+    const std::string pattern = name.size() + 8 > NAME_MAX ? ".canal-results.XXXXXX" : "." + name + ".XXXXXX";
     handleEndingSignals();
     {
-        EndingSignalsHeld held;
-        out.fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (out.fd < 0) {
+        common::EndingSignalsHeld held;
+        if (!out.aside.createUnique(out.folder.get(), pattern, name, 0600)) {
             error = std::strerror(errno);
+            out.folder.reset();
             return false;
         }
+        const std::string& temp = out.aside.asideName();
         if (temp.size() < sizeof pendingTemp) {
             std::memcpy(pendingTemp, temp.c_str(), temp.size() + 1);
+            pendingFolder = out.folder.get();
             hasPendingTemp = 1;
         }
     }
+    out.fd = out.aside.descriptor();
     // The permissions the file would have had: those of the file it
     // replaces, or those a new file gets.
     ::fchmod(out.fd, exists ? existing.st_mode & 07777 : 0666 & ~currentUmask());
-    out.ownsFd = true;
-    out.target = target;
-    out.tempPath = temp;
     return true;
 }
 
@@ -221,7 +206,7 @@ void writeBytes(OutputFile& out, std::string_view bytes) {
     if (out.fill + bytes.size() > OutputFile::blockSize) {
         flushBlock(out);
         if (bytes.size() > OutputFile::blockSize) {
-            if (out.failedErrno == 0) writeAll(out.fd, bytes.data(), bytes.size(), out.failedErrno);
+            writeAll(out.fd, bytes.data(), bytes.size(), out.failedErrno);
             return;
         }
     }
@@ -242,32 +227,35 @@ FILE* openOutputStream(OutputFile& out) {
 bool closeOutput(OutputFile& out, std::string& error) {
     closeStream(out);
     flushBlock(out);
-    if (out.fd >= 0 && ::close(out.fd) != 0 && out.failedErrno == 0) out.failedErrno = errno;
+    if (out.fd == STDOUT_FILENO && ::close(STDOUT_FILENO) != 0 && out.failedErrno == 0) out.failedErrno = errno;
+    if (!out.device.close() && out.failedErrno == 0) out.failedErrno = errno;
     out.fd = -1;
-    out.ownsFd = false;
-    EndingSignalsHeld held;
-    if (out.failedErrno == 0 && !out.tempPath.empty() && ::rename(out.tempPath.c_str(), out.target.c_str()) != 0)
-        out.failedErrno = errno;
-    if (out.failedErrno != 0) {
-        if (!out.tempPath.empty()) ::unlink(out.tempPath.c_str());
-        out.tempPath.clear();
+    {
+        common::EndingSignalsHeld held;
+        if (out.failedErrno != 0) {
+            out.aside.abandon();
+        } else if (!out.aside.commit()) {
+            out.failedErrno = errno;
+        }
         forgetPendingTemp();
+    }
+    out.folder.reset();
+    if (out.failedErrno != 0) {
         error = std::strerror(out.failedErrno);
         return false;
     }
-    out.tempPath.clear();
-    forgetPendingTemp();
     return true;
 }
 
 void abandonOutput(OutputFile& out) {
-    if (out.fd >= 0 && out.ownsFd) ::close(out.fd);
+    out.device.reset();
     out.fd = -1;
-    out.ownsFd = false;
-    EndingSignalsHeld held;
-    if (!out.tempPath.empty()) ::unlink(out.tempPath.c_str());
-    out.tempPath.clear();
-    forgetPendingTemp();
+    {
+        common::EndingSignalsHeld held;
+        out.aside.abandon();
+        forgetPendingTemp();
+    }
+    out.folder.reset();
 }
 
 bool isSameFile(const std::string& input, const std::string& output) {
@@ -278,16 +266,11 @@ bool isSameFile(const std::string& input, const std::string& output) {
 }
 
 void reportError(std::string_view message) {
-    std::string line = "canal-results: ";
-    line += message;
-    line += lineEnd;
-    int ignored = 0;
-    writeAll(STDERR_FILENO, line.data(), line.size(), ignored);
+    common::writeAll(STDERR_FILENO, common::messageLine("canal-results", message, lineEnd));
 }
 
 void reportErrorText(std::string_view text) {
-    int ignored = 0;
-    writeAll(STDERR_FILENO, text.data(), text.size(), ignored);
+    common::writeAll(STDERR_FILENO, text);
 }
 
 }  // namespace canal::results

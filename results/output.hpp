@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/aside_file.hpp"
+#include "common/file_descriptor.hpp"
 #include "common/line_end.hpp"
 
 namespace canal::results {
@@ -26,12 +28,12 @@ using canal::common::lineEnd;
 /// directly.
 struct OutputFile {
     static constexpr std::size_t blockSize = 1 << 16;
-    int fd = -1;
-    bool ownsFd = false;
+    int fd = -1;          // the descriptor written: standard output, `device` or `aside`'s
     int failedErrno = 0;  // the first write failure, 0 while none
     std::size_t fill = 0;
-    std::string target;    // the file renamed onto, empty when written directly
-    std::string tempPath;  // the file written aside, empty when written directly
+    common::FileDescriptor device;  // a device or a pipe written directly
+    common::FileDescriptor folder;  // the folder of the file written aside
+    common::AsideFile aside;        // the file written aside, renamed onto the name
     FILE* stream = nullptr;   // the stdio stream of openOutputStream, if any
     bool streamClosed = false;
     char block[blockSize];

@@ -24,7 +24,8 @@
 #include <cstring>
 
 #include "common/ending_signals.hpp"
-#include "results/report_fixture.hpp"
+#include "common/file_descriptor.hpp"
+#include "results/test_report.hpp"
 #include "tests/util/process.hpp"
 
 namespace canal::results {
@@ -348,13 +349,13 @@ public:
             _exit(127);
         }
         // Not inherited by a later conversion, which would hold this one open.
-        writer_ = ::open(dir.file(pipe).c_str(), O_WRONLY | O_CLOEXEC);
-        EXPECT_GE(writer_, 0);
+        writer_.reset(::open(dir.file(pipe).c_str(), O_WRONLY | O_CLOEXEC));
+        EXPECT_TRUE(writer_);
         const std::size_t half = text.size() / 2;
-        EXPECT_EQ(::write(writer_, text.data(), half), static_cast<ssize_t>(half));
+        EXPECT_EQ(::write(writer_.get(), text.data(), half), static_cast<ssize_t>(half));
     }
     ~StalledConversion() {
-        if (writer_ >= 0) ::close(writer_);
+        writer_.reset();
         if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
     }
     StalledConversion(const StalledConversion&) = delete;
@@ -375,10 +376,9 @@ public:
     // Sends the rest of the report and waits for the end: the wait status.
     int finish() {
         const std::size_t half = text_.size() / 2;
-        EXPECT_EQ(::write(writer_, text_.data() + half, text_.size() - half),
+        EXPECT_EQ(::write(writer_.get(), text_.data() + half, text_.size() - half),
                   static_cast<ssize_t>(text_.size() - half));
-        ::close(writer_);
-        writer_ = -1;
+        writer_.reset();
         return waitForEnd();
     }
     int waitForEnd() {
@@ -392,7 +392,7 @@ private:
     const TempDir& dir_;
     std::string text_;
     pid_t pid_ = -1;
-    int writer_ = -1;
+    common::FileDescriptor writer_;
 };
 
 // Every signal that ends the program (Ctrl+C, a hang-up, kill, a quit, a

@@ -8,12 +8,12 @@
 #include <plstream.h>
 
 #include "common/printable.hpp"
+#include "common/text.hpp"
 #include "results/output.hpp"
+#include "results/summary_text.hpp"
 
 namespace canal::results {
 namespace {
-
-constexpr double missing = std::numeric_limits<double>::quiet_NaN();
 
 // The colour map: 0 background, 1 frame and text, 2 grid, 3 the end of a
 // run cut short, 4 warnings, 5.. the lines (of the stations of one report,
@@ -54,9 +54,7 @@ using canal::common::printable;
 // refuses to draw) and its control characters escaped, as in a message.
 std::string shownName(const std::string& file) { return plain(printable(file)); }
 
-std::string valueText(const ShownValue& v) { return v.shown ? std::string(v.view()) : std::string("***"); }
-
-double valueOrMissing(const ShownValue& v) { return v.shown ? v.value : missing; }
+std::string valueText(const ShownValue& v) { return std::string(v.viewOrAsterisks()); }
 
 // A time in the unit of the axis, as text: "7200 s", "120 min", "2.5 h".
 std::string timeText(double seconds) {
@@ -303,9 +301,7 @@ void panelRange(const std::vector<std::unique_ptr<PlotReport>>& reports, std::si
 std::string axisNumber(double value) {
     if (value == 0.0 || !std::isfinite(value)) return "0";
     const int decimals = std::max(0, 2 - static_cast<int>(std::floor(std::log10(std::abs(value)))));
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::string out = text;
+    std::string out = common::fixed(value, decimals);
     if (out.find('.') != std::string::npos) {
         out.erase(out.find_last_not_of('0') + 1);
         if (out.back() == '.') out.pop_back();
@@ -403,97 +399,6 @@ void drawEndMarks(plstream& pls, const std::vector<std::unique_ptr<PlotReport>>&
 
 }  // namespace
 
-void ReducedLine::start(double origin, double width) {
-    bins_.assign(bins, Bin{});
-    origin_ = origin;
-    width_ = width > 0 && std::isfinite(width) ? width : 1.0;
-}
-
-void ReducedLine::merge(Bin& into, const Bin& other) {
-    if (other.rows == 0) return;
-    if (into.rows == 0) {
-        into = other;
-        return;
-    }
-    into.rows += other.rows;
-    if (other.shown > 0) {
-        if (into.shown == 0) {
-            into.low = other.low;
-            into.tLow = other.tLow;
-            into.high = other.high;
-            into.tHigh = other.tHigh;
-        } else {
-            if (other.low < into.low) {
-                into.low = other.low;
-                into.tLow = other.tLow;
-            }
-            if (other.high > into.high) {
-                into.high = other.high;
-                into.tHigh = other.tHigh;
-            }
-        }
-        into.shown += other.shown;
-    }
-}
-
-void ReducedLine::add(double t, double value) {
-    if (std::isnan(t)) return;  // a time shown as asterisks has no place on the axis
-    if (bins_.empty()) start(t, 1.0);
-    double at = std::max(0.0, (t - origin_) / width_);
-    while (at >= static_cast<double>(bins)) {
-        for (std::size_t i = 0; i < bins / 2; ++i) {
-            Bin merged = bins_[2 * i];
-            merge(merged, bins_[2 * i + 1]);
-            bins_[i] = merged;
-        }
-        std::fill(bins_.begin() + bins / 2, bins_.end(), Bin{});
-        width_ *= 2;
-        at = (t - origin_) / width_;
-    }
-    Bin& b = bins_[static_cast<std::size_t>(at)];
-    if (b.rows == 0) b.tFirst = t;
-    ++b.rows;
-    if (std::isnan(value)) return;
-    if (b.shown == 0 || value < b.low) {
-        b.low = value;
-        b.tLow = t;
-    }
-    if (b.shown == 0 || value > b.high) {
-        b.high = value;
-        b.tHigh = t;
-    }
-    ++b.shown;
-}
-
-void ReducedLine::points(std::vector<double>& t, std::vector<double>& y) const {
-    t.clear();
-    y.clear();
-    for (const Bin& b : bins_) {
-        if (b.rows == 0) continue;
-        if (b.shown == 0) {
-            t.push_back(b.tFirst);
-            y.push_back(missing);
-        } else if (b.tLow == b.tHigh) {
-            t.push_back(b.tLow);
-            y.push_back(b.low);
-        } else {
-            bool lowFirst = b.tLow < b.tHigh;
-            t.push_back(lowFirst ? b.tLow : b.tHigh);
-            y.push_back(lowFirst ? b.low : b.high);
-            t.push_back(lowFirst ? b.tHigh : b.tLow);
-            y.push_back(lowFirst ? b.high : b.low);
-        }
-    }
-}
-
-void ReducedLine::range(double& low, double& high) const {
-    for (const Bin& b : bins_) {
-        if (b.shown == 0) continue;
-        low = std::min(low, b.low);
-        high = std::max(high, b.high);
-    }
-}
-
 bool plotFormatOf(const std::string& path, PlotFormat& format) {
     std::size_t dot = path.find_last_of('.');
     std::size_t slash = path.find_last_of('/');
@@ -529,109 +434,18 @@ const char* timeUnitOf(double span, double& divisor) {
     return "h";
 }
 
-bool readPlotReport(ReportStream& stream, const ReportHeader& header, PlotReport& report, std::string& error) {
-    SummaryBuilder builder(header);
-    // The bins cover 0 to TMAX (a little more, for the last row's rounding);
-    // a later time, or no TMAX, widens them as it comes.
-    const ReportHeader& h = builder.header();
-    double width = h.TMAX.shown && h.TMAX.value > 0 ? h.TMAX.value / (ReducedLine::bins - 4)
-                   : h.DT.shown && h.DT.value > 0   ? h.DT.value
-                                                    : 1.0;
-    for (auto& quantity : report.lines)
-        for (ReducedLine& line : quantity) line.start(0.0, width);
-    ReportRow row;
-    ReportEnd end;
-    for (;;) {
-        ReadResult result = readRow(stream, row, end, error);
-        if (result == ReadResult::failed) return false;
-        if (result == ReadResult::end) break;
-        builder.addRow(row);
-        const double t = valueOrMissing(row.T);
-        if (row.T.shown) {
-            report.lastTime = row.T.value;
-            report.anyTime = true;
-        }
-        for (std::size_t k = 0; k < 3; ++k) {
-            report.lines[0][k].add(t, valueOrMissing(row.Q[k]));
-            report.lines[1][k].add(t, valueOrMissing(row.H[k]));
-            report.lines[2][k].add(t, valueOrMissing(row.U[k]));
-        }
-    }
-    report.summary = builder.finish(end);
-    return true;
-}
+namespace {
 
-std::vector<int> distinctStations(const ReportHeader& header) {
-    std::vector<int> stations;
-    for (int k = 0; k < 3; ++k) {
-        bool repeated = false;
-        for (int j : stations) repeated = repeated || header.station[j].value == header.station[k].value;
-        if (!repeated) stations.push_back(k);
-    }
-    return stations;
-}
-
-bool sameStations(const std::vector<std::unique_ptr<PlotReport>>& reports, std::string& error) {
-    const ReportHeader& first = reports[0]->summary.header;
-    const std::vector<int> stations = distinctStations(first);
-    for (std::size_t i = 1; i < reports.size(); ++i) {
-        const ReportHeader& h = reports[i]->summary.header;
-        const std::vector<int> other = distinctStations(h);
-        bool same = other.size() == stations.size();
-        // The same place along the channel: x within 0.1 % of its length
-        // (the grids may differ, and x is shown to three decimals).
-        double tolerance = first.LT.shown ? std::max(0.001 * first.LT.value, 0.001) : 0.001;
-        for (std::size_t j = 0; same && j < stations.size(); ++j) {
-            const ShownValue& a = first.x[static_cast<std::size_t>(stations[j])];
-            const ShownValue& b = h.x[static_cast<std::size_t>(other[j])];
-            same = a.shown && b.shown ? std::abs(a.value - b.value) <= tolerance
-                                      : first.station[static_cast<std::size_t>(stations[j])].value ==
-                                            h.station[static_cast<std::size_t>(other[j])].value;
-        }
-        if (!same) {
-            std::string a, b;
-            for (int k : stations) a += (a.empty() ? "" : ", ") + std::string("x = ") + valueText(first.x[k]) + " m";
-            for (int k : other) b += (b.empty() ? "" : ", ") + std::string("x = ") + valueText(h.x[k]) + " m";
-            error = "its stations (" + a + ") are not those of " + printable(reports[i]->file) + " (" + b +
-                    "): an overlay needs the same stations, in the same order";
-            return false;
-        }
-    }
-    return true;
-}
-
-bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, const std::string& path,
-                     PlotFormat format, std::string& error) {
-    static OutputFile out;
-    if (!openOutput(path, out, error)) return false;
-    FILE* file = openOutputStream(out);
-    if (file == nullptr) {
-        abandonOutput(out);
-        error = "cannot write through a stream";
-        return false;
-    }
-    plottedPath = &path;
-    plottedOutput = &out;
-    plsexit(onPlplotFailure);
-    plsabort(onPlplotAbort);
-    plplotAborted = false;
-    plplotAbort.clear();
-
+// The heading: the title, the data of the (first) report, the end of a
+// single report, and the warnings.
+std::vector<HeadingLine> headingLines(const std::vector<std::unique_ptr<PlotReport>>& reports) {
     const bool overlay = reports.size() > 1;
-    sizeScale = overlay ? 0.8 : 1.0;
     const PlotReport& first = *reports[0];
     const ReportHeader& h = first.summary.header;
-    const std::vector<int> stations = distinctStations(h);
-    const Axes axes = timeAxes(reports);
-
-    // The heading.
     std::vector<HeadingLine> heading;
     heading.push_back({overlay ? "Hydrographs of " + std::to_string(reports.size()) + " runs at the stations"
                                : std::string("Hydrographs at the stations"),
                        frameColour, titleSize});
-    std::vector<const ReportHeader*> headers;
-    for (const auto& r : reports) headers.push_back(&r->summary.header);
-    const std::vector<std::string> differing = differingData(headers);
     heading.push_back({channelText(h), frameColour, textSize});
     heading.push_back({inflowText(h), frameColour, textSize});
     if (overlay) {
@@ -665,12 +479,22 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
         for (const auto& r : reports) {
             if (!r->summary.unstable) continue;
             std::string text = overlay ? shortWarning(*r) : stabilityWarning(r->summary);
-            for (const std::string& l : wrapText(text, overlay ? 160 : 96))
+            for (const std::string& l : common::wrapText(text, overlay ? 160 : 96))
                 heading.push_back({plain(l), warningColour, textSize});
         }
     }
 
-    // The legend: the stations of one report, or the reports of an overlay.
+    return heading;
+}
+
+// The legend: the stations of one report, or the reports of an overlay.
+std::vector<LegendEntry> legendEntries(const std::vector<std::unique_ptr<PlotReport>>& reports,
+                                       const std::vector<int>& stations) {
+    const bool overlay = reports.size() > 1;
+    const ReportHeader& h = reports[0]->summary.header;
+    std::vector<const ReportHeader*> headers;
+    for (const auto& r : reports) headers.push_back(&r->summary.header);
+    const std::vector<std::string> differing = differingData(headers);
     std::vector<LegendEntry> legend;
     if (overlay) {
         for (std::size_t i = 0; i < reports.size(); ++i) {
@@ -686,6 +510,104 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
         for (std::size_t i = 0; i < stations.size(); ++i)
             legend.push_back({stationText(h, stations[i]), firstLineColour + static_cast<PLINT>(i)});
     }
+    return legend;
+}
+
+// The three rows of panels, from `panelsTop` down, each `height` high and
+// `gap` apart: a column for a single report (all its stations in each
+// panel), one per station for an overlay.
+void drawPanels(plstream& pls, const std::vector<std::unique_ptr<PlotReport>>& reports,
+                const std::vector<int>& stations, const Axes& axes, double panelsTop, double height, double gap) {
+    const bool overlay = reports.size() > 1;
+    const PlotReport& first = *reports[0];
+    const ReportHeader& h = first.summary.header;
+    const std::size_t columns = overlay ? stations.size() : 1;
+    const double left = overlay ? 0.07 : 0.11, right = 0.96, columnGap = 0.055;
+    const double columnWidth = (right - left - columnGap * static_cast<double>(columns - 1)) /
+                               static_cast<double>(columns);
+    // The unstable reports drawn first, under the others: their swings
+    // would hide a smooth line drawn before them.
+    std::vector<std::size_t> drawingOrder;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < reports.size(); ++i)
+            if (reports[i]->summary.unstable == (pass == 0)) drawingOrder.push_back(i);
+    std::vector<double> t, y;
+    for (std::size_t p = 0; p < 3; ++p) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            std::vector<int> drawn = overlay ? std::vector<int>{stations[c]} : stations;
+            double yLow = 0, yHigh = 0;
+            panelRange(reports, p, drawn, yLow, yHigh);
+            const double panelTop = panelsTop - static_cast<double>(p) * (height + gap);
+            const double x0 = left + static_cast<double>(c) * (columnWidth + columnGap);
+            pls.vpor(x0, x0 + columnWidth, panelTop - height, panelTop);
+            const bool labelled = p == 0 && c + 1 == columns;
+            if (labelled) {
+                // Room above the lines for the labels of the runs that
+                // stopped early, so that none sits on a line.
+                const double share = endLabelsShare(pls, reports);
+                if (share > 0) yHigh = yLow + (yHigh - yLow) / (1 - share);
+            }
+            pls.wind(axes.tLow, axes.tHigh, yLow, yHigh);
+            pls.col0(gridColour);
+            pls.box("g", 0, 0, "g", 0, 0);
+            pls.col0(frameColour);
+            const bool last = p == 2;
+            pls.box(last ? "bcnst" : "bcst", 0, 0, "bcnstv", 0, 0);
+            if (c == 0) pls.mtex("l", overlay ? 4.6 : 4.2, 0.5, 0.5, panelLabels[p]);
+            if (last) pls.mtex("b", 3.2, 0.5, 0.5, (std::string("Time T (") + axes.unit + ")").c_str());
+            if (overlay && p == 0) pls.mtex("t", 0.8, 0.5, 0.5, plain(stationText(h, stations[c])).c_str());
+
+            pls.width(1.6);
+            for (std::size_t i : drawingOrder) {
+                for (std::size_t j = 0; j < drawn.size(); ++j) {
+                    auto k = static_cast<std::size_t>(drawn[j]);
+                    reports[i]->lines[p][k].points(t, y);
+                    for (double& v : t) v /= axes.divisor;
+                    pls.col0(reportColour(overlay ? i : j));
+                    drawLine(pls, t, y);
+                }
+            }
+            pls.width(1.0);
+            drawEndMarks(pls, reports, axes, yLow, yHigh, p, drawn, labelled);
+            if (p == 0 && c == 0 && first.summary.rows == 1 && !overlay) {
+                pls.col0(frameColour);
+                pls.schr(0, textSize * sizeScale);
+                std::string note = "One time in the table (T = " + timeText(first.lastTime) +
+                                   "): a point for each station, no line";
+                pls.ptex((axes.tLow + axes.tHigh) / 2, yLow + (yHigh - yLow) * 0.15, 1, 0, 0.5,
+                         plain(note).c_str());
+                pls.schr(0, axisSize * sizeScale);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, const std::string& path,
+                     PlotFormat format, std::string& error) {
+    static OutputFile out;
+    if (!openOutput(path, out, error)) return false;
+    FILE* file = openOutputStream(out);
+    if (file == nullptr) {
+        abandonOutput(out);
+        error = "cannot write through a stream";
+        return false;
+    }
+    plottedPath = &path;
+    plottedOutput = &out;
+    plsexit(onPlplotFailure);
+    plsabort(onPlplotAbort);
+    plplotAborted = false;
+    plplotAbort.clear();
+
+    const bool overlay = reports.size() > 1;
+    sizeScale = overlay ? 0.8 : 1.0;
+    const std::vector<int> stations = distinctStations(reports[0]->summary.header);
+    const Axes axes = timeAxes(reports);
+
+    const std::vector<HeadingLine> heading = headingLines(reports);
+    const std::vector<LegendEntry> legend = legendEntries(reports, stations);
     const int legendColumns = overlay ? 1 : static_cast<int>(stations.size());
     const int legendRows = (static_cast<int>(legend.size()) + legendColumns - 1) / legendColumns;
 
@@ -727,67 +649,7 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
         drawLegend(pls, legend, legendColumns, overlay ? 0.07 : 0.11, 0.96, legendBottom, legendTop);
         pls.schr(0, axisSize * sizeScale);
 
-        // Columns: one for a single report (all its stations in each panel),
-        // one per station for an overlay.
-        const std::size_t columns = overlay ? stations.size() : 1;
-        const double left = overlay ? 0.07 : 0.11, right = 0.96, columnGap = 0.055;
-        const double columnWidth = (right - left - columnGap * static_cast<double>(columns - 1)) /
-                                   static_cast<double>(columns);
-        // The unstable reports drawn first, under the others: their swings
-        // would hide a smooth line drawn before them.
-        std::vector<std::size_t> drawingOrder;
-        for (int pass = 0; pass < 2; ++pass)
-            for (std::size_t i = 0; i < reports.size(); ++i)
-                if (reports[i]->summary.unstable == (pass == 0)) drawingOrder.push_back(i);
-        std::vector<double> t, y;
-        for (std::size_t p = 0; p < 3; ++p) {
-            for (std::size_t c = 0; c < columns; ++c) {
-                std::vector<int> drawn = overlay ? std::vector<int>{stations[c]} : stations;
-                double yLow = 0, yHigh = 0;
-                panelRange(reports, p, drawn, yLow, yHigh);
-                const double panelTop = panelsTop - static_cast<double>(p) * (height + gap);
-                const double x0 = left + static_cast<double>(c) * (columnWidth + columnGap);
-                pls.vpor(x0, x0 + columnWidth, panelTop - height, panelTop);
-                const bool labelled = p == 0 && c + 1 == columns;
-                if (labelled) {
-                    // Room above the lines for the labels of the runs that
-                    // stopped early, so that none sits on a line.
-                    const double share = endLabelsShare(pls, reports);
-                    if (share > 0) yHigh = yLow + (yHigh - yLow) / (1 - share);
-                }
-                pls.wind(axes.tLow, axes.tHigh, yLow, yHigh);
-                pls.col0(gridColour);
-                pls.box("g", 0, 0, "g", 0, 0);
-                pls.col0(frameColour);
-                const bool last = p == 2;
-                pls.box(last ? "bcnst" : "bcst", 0, 0, "bcnstv", 0, 0);
-                if (c == 0) pls.mtex("l", overlay ? 4.6 : 4.2, 0.5, 0.5, panelLabels[p]);
-                if (last) pls.mtex("b", 3.2, 0.5, 0.5, (std::string("Time T (") + axes.unit + ")").c_str());
-                if (overlay && p == 0) pls.mtex("t", 0.8, 0.5, 0.5, plain(stationText(h, stations[c])).c_str());
-
-                pls.width(1.6);
-                for (std::size_t i : drawingOrder) {
-                    for (std::size_t j = 0; j < drawn.size(); ++j) {
-                        auto k = static_cast<std::size_t>(drawn[j]);
-                        reports[i]->lines[p][k].points(t, y);
-                        for (double& v : t) v /= axes.divisor;
-                        pls.col0(reportColour(overlay ? i : j));
-                        drawLine(pls, t, y);
-                    }
-                }
-                pls.width(1.0);
-                drawEndMarks(pls, reports, axes, yLow, yHigh, p, drawn, labelled);
-                if (p == 0 && c == 0 && first.summary.rows == 1 && !overlay) {
-                    pls.col0(frameColour);
-                    pls.schr(0, textSize * sizeScale);
-                    std::string note = "One time in the table (T = " + timeText(first.lastTime) +
-                                       "): a point for each station, no line";
-                    pls.ptex((axes.tLow + axes.tHigh) / 2, yLow + (yHigh - yLow) * 0.15, 1, 0, 0.5,
-                             plain(note).c_str());
-                    pls.schr(0, axisSize * sizeScale);
-                }
-            }
-        }
+        drawPanels(pls, reports, stations, axes, panelsTop, height, gap);
     }  // the stream ends here: PLplot writes the rest of the figure and closes its file
     plottedPath = nullptr;
     plottedOutput = nullptr;

@@ -16,8 +16,8 @@
 
 #include "results/plot.hpp"
 #include "results/report.hpp"
-#include "results/program_fixture.hpp"
-#include "results/report_fixture.hpp"
+#include "results/test_program.hpp"
+#include "results/test_report.hpp"
 #include "tests/util/process.hpp"
 
 namespace canal::results {

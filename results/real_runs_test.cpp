@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "results/program_fixture.hpp"
+#include "results/test_program.hpp"
 #include "tests/util/process.hpp"
 
 namespace canal::results {

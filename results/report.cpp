@@ -157,7 +157,7 @@ LineStatus nextLine(ReportStream& s, std::string_view& line, bool& terminated, s
             s.begin = 0;
             s.end = held;
         }
-        ssize_t got = ::read(s.fd, s.block + s.end, ReportStream::blockSize - s.end);
+        ssize_t got = ::read(s.fd.get(), s.block + s.end, ReportStream::blockSize - s.end);
         if (got < 0) {
             if (errno == EINTR) continue;
             error = systemReason();
@@ -325,8 +325,9 @@ void deriveHeaderValues(ReportHeader& header, bool& derivedLT, std::array<bool, 
 }
 
 bool openReport(const char* path, ReportStream& stream, ReportHeader& header, std::string& error) {
-    stream.fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (stream.fd < 0) {
+    stream.fd.reset();
+    stream.fd.reset(::open(path, O_RDONLY | O_CLOEXEC));
+    if (!stream.fd) {
         error = systemReason();
         return false;
     }
@@ -377,8 +378,7 @@ ReadResult readRow(ReportStream& s, ReportRow& row, ReportEnd& how, std::string&
 }
 
 void closeReport(ReportStream& stream) {
-    if (stream.fd >= 0) ::close(stream.fd);
-    stream.fd = -1;
+    stream.fd.reset();
 }
 
 const char* describeRunEnd(RunEnd how) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "common/file_descriptor.hpp"
 #include "results/shown_value.hpp"
 
 namespace canal::results {
@@ -48,7 +49,7 @@ struct ReportEnd {
 struct ReportStream {
     static constexpr std::size_t blockSize = 1 << 16;
     static constexpr std::size_t longestLine = 4096;
-    int fd = -1;
+    common::FileDescriptor fd;
     long lineNumber = 0;  // lines taken so far
     std::size_t begin = 0, end = 0;
     bool endOfFile = false;

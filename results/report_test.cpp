@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "results/report.hpp"
-#include "results/report_fixture.hpp"
+#include "results/test_report.hpp"
 #include "tests/util/process.hpp"
 
 namespace canal::results {

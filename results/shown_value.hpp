@@ -18,6 +18,8 @@ struct ShownValue {
     std::uint8_t length = 0;
 
     std::string_view view() const { return {text, length}; }
+    /// The text, or "***" for a field of asterisks.
+    std::string_view viewOrAsterisks() const { return shown ? view() : std::string_view("***"); }
 };
 
 /// Reads a fixed field (blanks, an optional minus, digits, a point, digits)

@@ -3,6 +3,7 @@
 // travel and attenuation along the channel, and how the run ended.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,9 +148,10 @@ private:
 /// Reads the rest of `stream` into `summary` (its header taken from
 /// `header`, with LT and x derived where they show asterisks) and fills in
 /// every figure of ReportSummary. Returns false with the reason in `error`
-/// when a line of the report cannot be read.
+/// when a line of the report cannot be read. `eachRow`, when given, sees
+/// every row as it is read.
 bool summariseReport(ReportStream& stream, const ReportHeader& header, ReportSummary& summary,
-                     std::string& error);
+                     std::string& error, const std::function<void(const ReportRow&)>& eachRow = {});
 
 /// Whether a station's peak has been seen to pass: it rose, and it is not in
 /// the last row, where the discharge may still be rising.
@@ -214,29 +216,8 @@ std::string stabilityWarning(const ReportSummary& summary);
 /// for DT = 2.000 s); empty when the header does not show DT.
 std::string suggestedTimeStep(const ReportSummary& summary);
 
-/// The words of `text` in lines of at most `width` characters (a longer word
-/// stands alone).
-std::vector<std::string> wrapText(const std::string& text, std::size_t width);
-
-/// For several reports, the data of each that are not the same in all of
-/// them ("DT = 2.000 s, n = 0.0300 m^-1/3 s"), from B, Z, Jf, n, hn, LT,
-/// QMAX, t', t'', NDIV, DT, TMAX and FREQ; empty strings when all agree.
-std::vector<std::string> differingData(const std::vector<const ReportHeader*>& headers);
-
-/// The order of several reports by the data in which they differ: by the
-/// value of the first datum of differingData's list that tells them apart,
-/// then the next (n = 0.02 before n = 0.025, whatever the order given); a
-/// datum shown as asterisks after every value; reports the same in all of
-/// them keep their order.
-std::vector<std::size_t> orderByData(const std::vector<const ReportHeader*>& headers);
-
-/// Several reports in one table: a line per report naming its file, its
-/// differing data and its end; then a line per report and station (peak
-/// discharge, flood volume, passed, oscillation); then the outflow share of
-/// each and the warnings of the unstable ones.
-std::string formatSummaryTable(const std::vector<ReportSummary>& summaries, const std::vector<std::string>& names);
-
-/// The summary as aligned text, units on every figure.
-std::string formatSummary(const ReportSummary& summary, const std::string& fileName);
+/// The first and the last station along the channel (smallest and largest
+/// node), among those the header shows.
+void endStations(const ReportHeader& header, std::size_t& first, std::size_t& last);
 
 }  // namespace canal::results

@@ -7,8 +7,8 @@
 #include <memory>
 #include <sstream>
 
-#include "results/report_fixture.hpp"
-#include "results/summary.hpp"
+#include "results/summary_text.hpp"
+#include "results/test_report.hpp"
 #include "tests/util/process.hpp"
 
 namespace canal::results {

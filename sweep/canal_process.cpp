@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "common/ending_signals.hpp"
-#include "sweep/file_descriptor.hpp"
+#include "common/file_descriptor.hpp"
 
 extern char** environ;
 
@@ -79,13 +79,14 @@ bool startCanal(const std::string& canal, const Folder& folder, const ChildStrea
                 Child& child, std::string& error) {
     child = Child{};
     int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1};
-    if ((streams.in < 0 && ::pipe2(inPipe, O_CLOEXEC) != 0) || (streams.out < 0 && ::pipe2(outPipe, O_CLOEXEC) != 0)) {
-        error = std::string("cannot make a pipe: ") + std::strerror(errno);
-        for (int fd : {inPipe[0], inPipe[1]})
-            if (fd >= 0) ::close(fd);
+    const bool piped = (streams.in >= 0 || ::pipe2(inPipe, O_CLOEXEC) == 0) &&
+                       (streams.out >= 0 || ::pipe2(outPipe, O_CLOEXEC) == 0);
+    const int reason = errno;
+    common::FileDescriptor childIn(inPipe[0]), parentIn(inPipe[1]), parentOut(outPipe[0]), childOut(outPipe[1]);
+    if (!piped) {
+        error = std::string("cannot make a pipe: ") + std::strerror(reason);
         return false;
     }
-    FileDescriptor childIn(inPipe[0]), parentIn(inPipe[1]), parentOut(outPipe[0]), childOut(outPipe[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, streams.in >= 0 ? streams.in : childIn.get(), STDIN_FILENO);
@@ -123,8 +124,8 @@ bool startCanal(const std::string& canal, const Folder& folder, const ChildStrea
         return false;
     }
     child.pid = pid;
-    child.in = parentIn.release();
-    child.out = parentOut.release();
+    child.in = std::move(parentIn);
+    child.out = std::move(parentOut);
     return true;
 }
 
@@ -132,10 +133,8 @@ int reapCanal(Child& child, int& signal) {
     int status = 0;
     while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    for (int* fd : {&child.in, &child.out}) {
-        if (*fd >= 0) ::close(*fd);
-        *fd = -1;
-    }
+    child.in.reset();
+    child.out.reset();
     signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return WIFSIGNALED(status) ? 128 + signal : WEXITSTATUS(status);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <sys/types.h>
 
+#include "common/file_descriptor.hpp"
 #include "sweep/folder.hpp"
 
 namespace canal::sweep {
@@ -24,8 +25,8 @@ struct ChildStreams {
 
 struct Child {
     pid_t pid = -1;
-    int in = -1;     // the caller's end of a standard input pipe, or -1
-    int out = -1;    // the caller's end of a standard output pipe, or -1
+    common::FileDescriptor in;   // the caller's end of a standard input pipe, if any
+    common::FileDescriptor out;  // the caller's end of a standard output pipe, if any
 };
 
 /// Starts canal in `folder`, in a process group of its own when

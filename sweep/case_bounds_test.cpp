@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "sweep/case_bounds.hpp"
-#include "sweep/test_support.hpp"
+#include "sweep/test_sweep.hpp"
 
 namespace canal::sweep {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "sweep/test_support.hpp"
+#include "sweep/test_sweep.hpp"
 
 namespace canal::sweep {
 namespace {

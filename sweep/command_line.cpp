@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "common/write_all.hpp"
 #include "sweep/canal_process.hpp"
 #include "sweep/fit.hpp"
 #include "sweep/case_file.hpp"
@@ -104,7 +105,7 @@ int printAnswers(const CaseFile& file, const std::vector<Variant>& variants, con
         reportError(file.path + ": time.step: " + error);
         return exitFailure;
     }
-    if (!writeAll(STDOUT_FILENO, answers)) {
+    if (!common::writeAll(STDOUT_FILENO, answers)) {
         reportError(systemError("standard output"));
         return exitFailure;
     }

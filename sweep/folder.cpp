@@ -6,7 +6,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include "common/aside_file.hpp"
 #include "common/ending_signals_held.hpp"
+#include "common/write_all.hpp"
 #include "sweep/run_files.hpp"
 
 namespace canal::sweep {
@@ -50,29 +52,26 @@ bool Folder::writeAside(std::string_view name, std::string_view content, std::st
     const std::string target(name), aside = asideName(name);
     common::EndingSignalsHeld held;
     if (!remove(aside, error)) return false;
-    FileDescriptor out = create(aside, error);
-    if (!out) return false;
-    bool written = writeAll(out.get(), content);
-    int writeErrno = errno;
-    if (!out.close() && written) {
-        written = false;
-        writeErrno = errno;
+    common::AsideFile out;
+    if (!out.create(descriptor(), aside, target, 0644)) {
+        error = systemError(pathOf(aside));
+        return false;
     }
-    if (!written) {
-        ::unlinkat(descriptor(), aside.c_str(), 0);
-        errno = writeErrno;
+    if (!common::writeAll(out.descriptor(), content)) {
+        const int reason = errno;
+        out.abandon();
+        errno = reason;
         error = systemError(pathOf(name));
         return false;
     }
-    if (::renameat(descriptor(), aside.c_str(), descriptor(), target.c_str()) != 0) {
+    if (!out.commit()) {
         error = systemError(pathOf(name));
-        ::unlinkat(descriptor(), aside.c_str(), 0);
         return false;
     }
     return true;
 }
 
-ReadStatus Folder::openRegular(std::string_view name, FileDescriptor& in, std::string& error) const {
+ReadStatus Folder::openRegular(std::string_view name, common::FileDescriptor& in, std::string& error) const {
     in.reset(::openat(descriptor(), std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (!in || ::fstat(in.get(), &st) != 0) {
@@ -100,28 +99,23 @@ ReadStatus Folder::openRegular(std::string_view name, FileDescriptor& in, std::s
 
 ReadStatus Folder::read(std::string_view name, std::size_t most, std::string& content, std::string& error) const {
     content.clear();
-    FileDescriptor in;
+    common::FileDescriptor in;
     if (ReadStatus opened = openRegular(name, in, error); opened != ReadStatus::read) return opened;
-    char block[8192];
-    for (;;) {
-        ssize_t got = ::read(in.get(), block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = systemError(pathOf(name));
-            return ReadStatus::failed;
-        }
-        if (got == 0) return ReadStatus::read;
-        if (content.size() + static_cast<std::size_t>(got) > most) {
-            error = pathOf(name) + ": larger than " + std::to_string(most) + " bytes";
-            content.clear();
-            return ReadStatus::tooLarge;
-        }
-        content.append(block, static_cast<std::size_t>(got));
+    if (!readAll(in.get(), content, most)) {
+        error = systemError(pathOf(name));
+        content.clear();
+        return ReadStatus::failed;
     }
+    if (content.size() > most) {
+        error = pathOf(name) + ": larger than " + std::to_string(most) + " bytes";
+        content.clear();
+        return ReadStatus::tooLarge;
+    }
+    return ReadStatus::read;
 }
 
-FileDescriptor Folder::create(std::string_view name, std::string& error) const {
-    FileDescriptor out(::openat(descriptor(), std::string(name).c_str(),
+common::FileDescriptor Folder::create(std::string_view name, std::string& error) const {
+    common::FileDescriptor out(::openat(descriptor(), std::string(name).c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!out) error = systemError(pathOf(name));
     return out;
@@ -141,7 +135,7 @@ bool Folder::removeFolder(std::string_view name, std::string& error) const {
 
 bool Folder::isEmpty() const {
     // The listing reads through a descriptor of its own, from the start.
-    FileDescriptor own(::openat(descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    common::FileDescriptor own(::openat(descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     DIR* d = own ? ::fdopendir(own.get()) : nullptr;
     if (d == nullptr) return false;
     own.release();  // the listing's now

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "sweep/file_descriptor.hpp"
+#include "common/file_descriptor.hpp"
 
 namespace canal::sweep {
 
@@ -51,11 +51,11 @@ public:
     /// is opened without waiting for a writer, and refused; a link is not
     /// followed, and refused). Returns `read` when open; otherwise why not,
     /// with "PATH: reason" in `error`.
-    ReadStatus openRegular(std::string_view name, FileDescriptor& in, std::string& error) const;
+    ReadStatus openRegular(std::string_view name, common::FileDescriptor& in, std::string& error) const;
 
     /// Creates `name` for writing; it must not exist. An empty descriptor and
     /// the reason in `error` otherwise.
-    FileDescriptor create(std::string_view name, std::string& error) const;
+    common::FileDescriptor create(std::string_view name, std::string& error) const;
 
     /// Removes the file `name` (a link itself, never what it names); a name
     /// that is not there is no failure.
@@ -78,7 +78,7 @@ public:
     std::string pathOf(std::string_view name) const;
 
 private:
-    FileDescriptor fd_;
+    common::FileDescriptor fd_;
     std::string path_;
 };
 

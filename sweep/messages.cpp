@@ -4,6 +4,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "common/message_line.hpp"
 #include "common/printable.hpp"
 #include "sweep/run_files.hpp"
 
@@ -19,11 +20,7 @@ void write(std::string_view bytes) {
 }
 
 void tell(std::string_view lead, std::string_view message) {
-    std::string line = "canal-sweep: ";
-    line += lead;
-    line += common::printable(message);
-    line += '\n';
-    write(line);
+    write(common::messageLine("canal-sweep", std::string(lead) + common::printable(message), "\n"));
 }
 
 }  // namespace

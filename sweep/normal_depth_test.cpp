@@ -13,7 +13,7 @@
 #include "sweep/answers.hpp"
 #include "sweep/case_file.hpp"
 #include "sweep/normal_depth.hpp"
-#include "sweep/test_support.hpp"
+#include "sweep/test_sweep.hpp"
 #include "textio/answer_text.hpp"
 
 namespace canal::sweep {

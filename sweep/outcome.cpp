@@ -55,7 +55,7 @@ VariantOutcome readOutcome(const Folder& variant, const std::string& resultsName
     // Large (it holds the read block): one for each thread that reads outcomes.
     thread_local results::ReportStream stream;
     results::ReportHeader header;
-    FileDescriptor report;
+    common::FileDescriptor report;
     // The report reader opens a path: the one of the descriptor opened here,
     // which is a regular file of this folder and stays the same file (where
     // the system shows no such paths, the file's own, checked just before).

@@ -8,8 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/file_descriptor.hpp"
+#include "common/write_all.hpp"
 #include "sweep/answers.hpp"
-#include "sweep/file_descriptor.hpp"
 #include "sweep/canal_process.hpp"
 #include "sweep/messages.hpp"
 #include "sweep/outcome.hpp"
@@ -32,7 +33,7 @@ constexpr std::size_t mostSlurmTasks = 1000;
 // answer to the step question and ends. Its output is searched as it comes.
 bool probeShownDTMAX(const std::string& canal, const Folder& scratch, const std::string& head, double& shown,
                      std::string& error) {
-    FileDescriptor devNull(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    common::FileDescriptor devNull(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     if (!devNull) {
         error = systemError("/dev/null");
         return false;
@@ -43,14 +44,13 @@ bool probeShownDTMAX(const std::string& canal, const Folder& scratch, const std:
     if (!startCanal(canal, scratch, streams, false, child, error)) return false;
     devNull.reset();
     ::signal(SIGPIPE, SIG_IGN);
-    writeAll(child.in, head);
-    ::close(child.in);
-    child.in = -1;
+    common::writeAll(child.in.get(), head);
+    child.in.reset();
     ShownDTMAXWatch watch;
     ShownDTMAX found = ShownDTMAX::notYet;
     char block[8192];
     for (;;) {
-        ssize_t got = ::read(child.out, block, sizeof block);
+        ssize_t got = ::read(child.out.get(), block, sizeof block);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         if (found != ShownDTMAX::notYet) continue;  // read on to the end of canal's output

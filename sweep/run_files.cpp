@@ -8,6 +8,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "common/file_descriptor.hpp"
+#include "common/write_all.hpp"
+
 namespace canal::sweep {
 
 namespace {
@@ -35,43 +38,33 @@ bool isSweepFileName(std::string_view name) {
 
 std::string systemError(const std::string& path) { return path + ": " + std::strerror(errno); }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t done = ::write(fd, bytes.data(), bytes.size());
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(done));
+bool readAll(int fd, std::string& content, std::size_t most) {
+    content.clear();
+    char block[65536];
+    while (content.size() <= most) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        content.append(block, static_cast<std::size_t>(got));
     }
     return true;
 }
 
 bool readWholeFile(const std::string& path, std::string& content, std::string& error, std::size_t most) {
     content.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const common::FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in || !readAll(in.get(), content, most)) {
+        const int why = errno;
         error = systemError(path);
+        errno = why;
         return false;
     }
-    char block[65536];
-    while (content.size() <= most) {
-        const ssize_t got = ::read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int why = errno;
-            error = systemError(path);
-            ::close(fd);
-            errno = why;
-            return false;
-        }
-        if (got == 0) break;
-        content.append(block, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
     return true;
 }
 
 bool writeUnlessStopped(int fd, std::string_view bytes, int stop, int timeoutMs) {
-    if (stop < 0 && timeoutMs < 0) return writeAll(fd, bytes);
+    if (stop < 0 && timeoutMs < 0) return common::writeAll(fd, bytes);
     while (!bytes.empty()) {
         pollfd ready[2] = {{fd, POLLOUT, 0}, {stop, POLLIN, 0}};
         const int count = ::poll(ready, stop < 0 ? 1 : 2, timeoutMs);

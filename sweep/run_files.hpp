@@ -1,6 +1,7 @@
 #pragma once
 // The files of a sweep: what each variant's folder holds and what the
-// sweep's folder holds, and the checked writes of a descriptor.
+// sweep's folder holds, and the writes of a descriptor that may have to
+// give up.
 
 #include <string>
 #include <string_view>
@@ -40,15 +41,16 @@ bool isRunFileName(std::string_view name);
 /// writes one of them through it.
 bool isSweepFileName(std::string_view name);
 
+/// Reads `fd` up to its end, or until more than `most` bytes are read, into
+/// `content`; false with errno set when a read fails.
+bool readAll(int fd, std::string& content, std::size_t most = std::string::npos);
+
 /// The content of one of the user's files (not the sweep's own: a link is
 /// followed, a pipe read to its end), read up to its end or until more than
 /// `most` bytes are read. False with "PATH: reason" and errno set when it
 /// cannot be read.
 bool readWholeFile(const std::string& path, std::string& content, std::string& error,
                    std::size_t most = std::string::npos);
-
-/// Writes all of `bytes` to `fd`; false with errno set when it cannot.
-bool writeAll(int fd, std::string_view bytes);
 
 /// Writes `bytes` to `fd` (a terminal or a pipe that may be full) as far as
 /// it takes them: it gives up when `stop` (a descriptor, or -1) becomes

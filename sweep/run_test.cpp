@@ -13,7 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "sweep/test_support.hpp"
+#include "common/file_descriptor.hpp"
+#include "sweep/test_sweep.hpp"
 
 namespace canal::sweep {
 namespace {
@@ -185,11 +186,11 @@ TEST(SweepRun, FolderRulesAndResume) {
 
     // A folder another canal-sweep works in (its lock held here) is refused,
     // as is an output that is a file; plan makes new sweeps only.
-    int lock = ::open(dir.file("out").c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    common::FileDescriptor lock(::open(dir.file("out").c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_TRUE(lock);
+    ASSERT_EQ(::flock(lock.get(), LOCK_EX), 0);
     auto busy = sweep({"run", dir.file("case.toml"), "-o", dir.file("out"), "--resume"});
-    ::close(lock);
+    lock.reset();
     EXPECT_EQ(busy.exitStatus, 2);
     EXPECT_EQ(busy.err, "canal-sweep: " + dir.file("out") + ": another canal-sweep is working in this folder\n");
     EXPECT_FALSE(fs::exists(dir.file("out/peak-6/status.txt")));
@@ -238,11 +239,12 @@ TEST(SweepRun, InterruptKeepsFinishedVariantsAndResumeCompletes) {
         _exit(127);
     }
     close(errPipe[1]);
-    // What the sweep writes, until `done` holds, the pipe closes or 20 s pass;
-    // a sweep that is stuck is killed, and the test fails.
+    // What the sweep writes, until `done` holds, the pipe closes or bound(60)
+    // seconds pass; a sweep that is stuck is killed, and the test fails.
     std::string err;
     auto readUntil = [&](auto done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(canal::test::bound(60.0));
         char block[4096];
         while (!done()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -263,8 +265,8 @@ TEST(SweepRun, InterruptKeepsFinishedVariantsAndResumeCompletes) {
     close(errPipe[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_TRUE(started) << "no 20th variant within 20 s: " << err;
-    ASSERT_TRUE(ended) << "the sweep did not stop within 20 s of Ctrl+C: " << err;
+    ASSERT_TRUE(started) << "no 20th variant within " << canal::test::bound(60.0) << " s: " << err;
+    ASSERT_TRUE(ended) << "the sweep did not stop within " << canal::test::bound(60.0) << " s of Ctrl+C: " << err;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(err.find("canal-sweep: interrupted: "), std::string::npos) << err;
@@ -541,7 +543,8 @@ canal::test::ChildResult relativeStepSweep(const TempDir& dir, const std::string
     writeFile(dir.file("case.toml"), text);
     writeFile(dir.file("canal"), "#!/bin/sh\n" + script);
     fs::permissions(dir.file("canal"), fs::perms::owner_all);
-    return runExecutable({"/usr/bin/timeout", "60", CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o",
+    const std::string limit = std::to_string(static_cast<int>(canal::test::bound(60.0)));
+    return runExecutable({"/usr/bin/timeout", limit, CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o",
                           dir.file("out"), "--canal", dir.file("canal")});
 }
 

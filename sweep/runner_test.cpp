@@ -18,7 +18,8 @@
 #include <unistd.h>
 
 #include "common/ending_signals.hpp"
-#include "sweep/test_support.hpp"
+#include "common/file_descriptor.hpp"
+#include "sweep/test_sweep.hpp"
 
 namespace canal::sweep {
 namespace {
@@ -46,7 +47,7 @@ public:
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return;
         if (pipeSize > 0) ::fcntl(fds[0], F_SETPIPE_SZ, pipeSize);
-        err_ = fds[0];
+        err_.reset(fds[0]);
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(fds[1], STDERR_FILENO);
@@ -66,10 +67,9 @@ public:
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
-        if (err_ >= 0) ::close(err_);
     }
     pid_t pid() const { return pid_; }
-    int errors() const { return err_; }
+    int errors() const { return err_.get(); }
     const std::string& err() const { return text_; }
 
     // Reads standard error until it holds `text` (or, for "", to its end);
@@ -78,9 +78,9 @@ public:
         const auto deadline = Clock::now() + bound;
         char block[4096];
         while (text.empty() || text_.find(text) == std::string::npos) {
-            pollfd ready{err_, POLLIN, 0};
+            pollfd ready{err_.get(), POLLIN, 0};
             if (::poll(&ready, 1, millisecondsLeft(deadline)) <= 0) return false;
-            const ssize_t got = ::read(err_, block, sizeof block);
+            const ssize_t got = ::read(err_.get(), block, sizeof block);
             if (got <= 0) return text.empty();
             text_.append(block, static_cast<std::size_t>(got));
         }
@@ -102,7 +102,7 @@ public:
 
 private:
     pid_t pid_ = -1;
-    int err_ = -1;
+    common::FileDescriptor err_;
     int status_ = -1;
     std::string text_;
 };
@@ -160,12 +160,12 @@ TEST(SweepInterrupt, ARunThatIgnoresTheInterruptionIsKilled) {
         writeFile(dir.file("canal"), "#!/bin/sh\ntrap '' TERM INT HUP QUIT\nsleep 1000 &\necho $! > child.pid\n"
                                      "echo started > '" + started + "'\nwait\nwait\n");
         fs::permissions(dir.file("canal"), fs::perms::owner_all);
-        const int events = ::open(started.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(events, 0);
+        common::FileDescriptor events(::open(started.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        ASSERT_TRUE(events);
         Background sweep({"run", dir.file("case.toml"), "-o", dir.file("out"), "--canal", dir.file("canal")});
-        pollfd ready{events, POLLIN, 0};
+        pollfd ready{events.get(), POLLIN, 0};
         ASSERT_EQ(::poll(&ready, 1, millisecondsLeft(Clock::now() + bound)), 1) << "the run did not start";
-        ::close(events);
+        events.reset();
 
         // Two real processes: the second is refused, whichever command.
         for (const std::vector<std::string>& second :

@@ -1,26 +1,19 @@
 #include "sweep/summary_table.hpp"
 
-#include <cstdio>
-
 #include "common/line_end.hpp"
+#include "common/text.hpp"
 #include "sweep/case_values.hpp"
 
 namespace canal::sweep {
 namespace {
 
+using common::fixed;
 using results::ShownValue;
-
 
 // The columns from station to stability.
 constexpr std::size_t stationColumns = 14;
 
 std::string shown(const ShownValue& v) { return v.shown ? std::string(v.view()) : std::string(); }
-
-std::string fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
 
 }  // namespace
 

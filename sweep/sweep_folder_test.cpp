@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "sweep/test_support.hpp"
+#include "sweep/test_sweep.hpp"
 
 namespace canal::sweep {
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "sweep/answers.hpp"
-#include "sweep/test_support.hpp"
+#include "sweep/test_sweep.hpp"
 #include "sweep/time_step.hpp"
 #include "sweep/validate.hpp"
 

@@ -10,7 +10,7 @@
 
 #include "sweep/answers.hpp"
 #include "sweep/case_file.hpp"
-#include "sweep/test_support.hpp"
+#include "sweep/test_sweep.hpp"
 #include "sweep/validate.hpp"
 
 namespace canal::sweep {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sweep/case_values.hpp"
-#include "sweep/test_support.hpp"
+#include "sweep/test_sweep.hpp"
 #include "sweep/validate.hpp"
 #include "sweep/variants.hpp"
 

@@ -6,12 +6,13 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <unistd.h>
 
+#include "common/text.hpp"
+#include "common/write_all.hpp"
 #include "sweep/answers.hpp"
 #include "sweep/discretisation_error.hpp"
 #include "sweep/messages.hpp"
@@ -28,6 +29,7 @@
 namespace canal::sweep {
 namespace {
 
+using common::fixed;
 using results::ReportSummary;
 using results::ShownValue;
 
@@ -71,12 +73,6 @@ Shown fromField(const ShownValue& v) {
     s.text = std::string(v.view());
     s.decimals = decimalsOf(s.text);
     return s;
-}
-
-std::string fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
 }
 
 // Two significant digits, without an exponent: 0.44, 0.0012, 12.
@@ -398,7 +394,7 @@ int verifyCase(const CaseFile& file, const std::vector<Variant>& variants, const
         for (std::size_t i = 0; i < notConverged.size(); ++i) table += (i == 0 ? " " : "; ") + notConverged[i];
         table += "\n";
     }
-    if (!writeAll(STDOUT_FILENO, table)) {
+    if (!common::writeAll(STDOUT_FILENO, table)) {
         reportError(systemError("standard output"));
         return exitFailure;
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep/test_support.hpp"
+#include "sweep/test_sweep.hpp"
 
 namespace canal::sweep {
 namespace {

@@ -4,8 +4,10 @@ arithmetic fail (zeros, negative values, values near the end of single
 precision), and compares the console, the error output, the dialogue log, the
 results file and the exit status byte for byte.
 Usage: compare_machines.py "CANAL_A" "CANAL_B" [RUNS] [SEED]; each command is
-split at blanks."""
+split at blanks. The answer sets run side by side, as many at a time as this
+process has cores."""
 
+import concurrent.futures
 import os
 import random
 import subprocess
@@ -68,9 +70,10 @@ def main():
     rng = random.Random(int(sys.argv[4]) if len(sys.argv) > 4 else 1)
     failed = 0
     ends = {}
-    for _ in range(runs):
-        text = answers(rng)
-        first, second = run(a, text), run(b, text)
+    texts = [answers(rng) for _ in range(runs)]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0))) as pool:
+        done = list(pool.map(lambda text: (run(a, text), run(b, text)), texts))
+    for text, (first, second) in zip(texts, done):
         report = first[2].split(b"\r\n")
         end = (str(first[0]), report[1].decode("ascii", "replace") if len(report) > 1 else "")
         ends[end] = ends.get(end, 0) + 1

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,7 +58,8 @@ std::string report(const std::string& number, const std::string& operation, cons
 // The program run by the shell with the redirections of `shell` ("$0" is the
 // program), bounded in time.
 canal::test::ChildResult runRedirected(const std::string& shell, const std::string& input, const std::string& cwd) {
-    return runExecutable({"/bin/sh", "-c", "exec timeout 20 " + shell, CANAL_EXE}, input, cwd);
+    const std::string limit = std::to_string(static_cast<int>(canal::test::bound(20.0)));
+    return runExecutable({"/bin/sh", "-c", "exec timeout " + limit + " " + shell, CANAL_EXE}, input, cwd);
 }
 
 struct StandardStreamCase {
@@ -127,9 +130,11 @@ TEST(StandardStreams, TheDialogueLogIsNeverAFileTheConsoleHasOpen) {
     }
 }
 
-// Starts the program on `answers`, sends `signal` after `delay`, and returns
-// how it ended.
-int runAndSignal(const std::string& answers, const std::string& cwd, int signal, std::chrono::microseconds delay) {
+// Starts the program on `answers`, sends `signal` after `delay` and once its
+// results file `results` holds `written` bytes (at once when the run has
+// ended), and returns how it ended.
+int runAndSignal(const std::string& answers, const std::string& cwd, int signal, std::chrono::microseconds delay,
+                 const std::string& results, off_t written) {
     pid_t pid = fork();
     if (pid == 0) {
         int in = open(answers.c_str(), O_RDONLY);
@@ -142,8 +147,12 @@ int runAndSignal(const std::string& answers, const std::string& cwd, int signal,
         _exit(127);
     }
     usleep(static_cast<useconds_t>(delay.count()));
-    kill(pid, signal);
     int status = 0;
+    for (struct stat file {}; written > 0 && (stat(results.c_str(), &file) != 0 || file.st_size < written);) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        usleep(200);
+    }
+    kill(pid, signal);
     waitpid(pid, &status, 0);
     return status;
 }
@@ -165,15 +174,22 @@ TEST(Interrupts, LeaveEveryResultsFileOnACompleteRecord) {
     const std::string complete = readFile(dir.file("r.txt"));
     ASSERT_GT(complete.size(), 1000000u);
 
-    // The signals come at any time of a run as long as the whole one (about
-    // 50 ms here, more under an emulator, whose start takes longer too).
+    // A quarter of the signals come at any time of the first quarter of a
+    // run as long as the whole one (about 50 ms here, more under an emulator,
+    // whose start takes longer too): in the start, the dialogue or the first
+    // rows. The others come once the results file has grown to a size drawn
+    // at random, the whole file's at most: at any point of the rows, however
+    // slowly the program goes on a busy machine.
     std::mt19937 random(20261222);
-    std::uniform_int_distribution<long> delay(0, std::max<long>(took.count(), 50000));
+    std::uniform_int_distribution<long> delay(0, std::max<long>(took.count(), 50000) / 4);
+    std::uniform_int_distribution<off_t> size(1, static_cast<off_t>(complete.size()));
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         int interruptedInTheMarch = 0;
         for (int i = 0; i < kSignalledRuns; ++i) {
             TempDir run;
-            const int status = runAndSignal(answers, run.path(), signal, std::chrono::microseconds(delay(random)));
+            const bool early = random() % 4 == 0;
+            const auto wait = std::chrono::microseconds(early ? delay(random) : 0);
+            const int status = runAndSignal(answers, run.path(), signal, wait, run.file("r.txt"), early ? 0 : size(random));
             bool exists = false;
             const std::string file = readFile(run.file("r.txt"), &exists);
             if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
@@ -214,13 +230,23 @@ TEST(Interrupts, ASecondInterruptEndsAMendThatWaitsForAReader) {
         _exit(127);
     }
     close(pipeFds[1]);
-    usleep(300000);  // the pipe is full long before: canal waits to write
+    // Once the pipe is full but for less than a page (what a record too long
+    // for the rest of it leaves), canal waits to write.
+    const int room = fcntl(pipeFds[0], F_GETPIPE_SZ) - 4096;
+    int held = 0;
+    const auto full = std::chrono::steady_clock::now() + std::chrono::duration<double>(canal::test::bound(30.0));
+    while ((ioctl(pipeFds[0], FIONREAD, &held) != 0 || held <= room) && std::chrono::steady_clock::now() < full) {
+        usleep(10000);
+    }
+    EXPECT_GT(held, room) << "canal did not fill the pipe";
+    usleep(100000);
     kill(pid, SIGINT);
     usleep(200000);
     kill(pid, SIGTERM);
     int status = 0;
     pid_t ended = 0;
-    for (int wait = 0; wait < 500 && ended == 0; ++wait) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(canal::test::bound(10.0));
+    while (ended == 0 && std::chrono::steady_clock::now() < end) {
         ended = waitpid(pid, &status, WNOHANG);
         if (ended == 0) usleep(10000);
     }

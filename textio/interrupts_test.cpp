@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -20,7 +21,8 @@ using test::runInChild;
 using test::TempDir;
 
 // Records of varying length without end, until the signal comes from outside
-// at some point of a record or of a block write.
+// at some point of a record or of a block write: once the file holds more
+// than a few blocks, however slowly the writer goes.
 [[noreturn]] void writeRowsUntilSignalled(int signal) {
     test::startAsTheProgram();
     OutputChannel log, results;
@@ -29,7 +31,9 @@ using test::TempDir;
     if (createNew(results, "OUT.TXT") != 0) _exit(99);
     pid_t self = getpid();
     if (fork() == 0) {
-        usleep(10000);
+        struct stat written {};
+        while (getppid() == self && stat("OUT.TXT", &written) == 0 && written.st_size < 4 * 1024) usleep(1000);
+        usleep(1000);
         kill(self, signal);
         _exit(0);
     }

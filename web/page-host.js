@@ -5,9 +5,11 @@
 //                          the line end included), waiting for it; null at the
 //                          end of input (Ctrl+D on an empty line);
 //   canalTakeInterrupt()   whether the user pressed Ctrl+C, taking the press;
-//   canalPipedInput        the bytes of an answers file given as standard
-//                          input instead (not a terminal: the program reads
-//                          it as it reads a pipe), or undefined.
+//   canalPiped             true when standard input is a pipe instead of
+//                          the terminal: canalReadLine then gives what the
+//                          page writes into the pipe (an answers file, a
+//                          case's answers), piece by piece, and null once
+//                          the page has closed it.
 // Standard output and error stay terminals, written unbuffered byte for byte
 // as the program writes them (not line by line as the default terminal does).
 Module['preRun'] = [function () {
@@ -27,11 +29,28 @@ Module['preRun'] = [function () {
     pending = pending.slice(n);
     return n;
   };
-  var piped = Module['canalPipedInput'];
-  if (piped) {
+  if (Module['canalPiped']) {
     // A device of its own instead of the terminal (the streams are opened
-    // after this).
-    var next = 0;
-    Module['stdin'] = function () { return next < piped.length ? piped[next++] : null; };
+    // after this), read as a pipe: a read waits until the page has written
+    // something, takes what is there up to its length, and reads the end of
+    // input once the page has closed the pipe, then and ever after.
+    var closed = false;
+    var waiting = [];
+    Module['stdin'] = function () { return null; };
+    addOnPreMain(function () {
+      var stream = FS.getStream(0);
+      stream.stream_ops = Object.assign({}, stream.stream_ops, {
+        read: function (stream, buffer, offset, length) {
+          if (!waiting.length && !closed) {
+            var piece = Module['canalReadLine']();
+            if (piece === null) closed = true; else waiting = Array.from(piece);
+          }
+          var n = Math.min(length, waiting.length);
+          for (var i = 0; i < n; i++) buffer[offset + i] = waiting[i];
+          waiting = waiting.slice(n);
+          return n;
+        },
+      });
+    });
   }
 }];

@@ -8,7 +8,7 @@
 #include "results/csv.hpp"
 #include "results/output.hpp"
 #include "results/report.hpp"
-#include "results/summary.hpp"
+#include "results/summary_text.hpp"
 #include "sweep/outcome.hpp"
 #include "sweep/summary_table.hpp"
 

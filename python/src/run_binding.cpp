@@ -7,6 +7,7 @@
 #include <csignal>
 #include <pybind11/stl.h>
 
+#include "common/file_descriptor.hpp"
 #include "python/src/extension.hpp"
 #include "results/report.hpp"
 #include "sweep/canal_process.hpp"
@@ -35,7 +36,7 @@ py::dict runVariant(const LoadedCase& c, const std::string& name, const std::str
         py::gil_scoped_release unlocked;
         sweep::Folder dir, folder;
         std::string answers;
-        sweep::FileDescriptor in, errors, console;
+        common::FileDescriptor in, errors, console;
         bool ready = dir.open(parent, error) && sweep::prepareVariantFolder(dir, leaf, one.results, folder, error);
         if (ready) {
             folderPath = folder.path();

@@ -8,6 +8,16 @@
 
 namespace canal::test {
 
+double bound(double seconds) {
+#if defined(CANAL_EMULATED)
+    return seconds * 10.0;
+#elif defined(__SANITIZE_ADDRESS__)
+    return seconds * 3.0;
+#else
+    return seconds;
+#endif
+}
+
 TempDir::~TempDir() {
     if (!owned_) return;
     std::error_code ignored;

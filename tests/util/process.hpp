@@ -9,6 +9,14 @@
 
 namespace canal::test {
 
+/// The bounds on a child's time in this suite, in seconds: `seconds` of a
+/// native build, 3 times that under the sanitizers and 10 times under an
+/// emulator (CANAL_EMULATED: every process starts the emulator, which runs 5
+/// to 20 times slower; Wine about half a second a process). They tell a hung
+/// child from a slow one on a busy machine, never how fast a program is:
+/// what a test waits for ends the wait as soon as it comes.
+double bound(double seconds);
+
 /// How a child ended and what it wrote.
 struct ChildResult {
     int exitStatus = -1;  // exit status, or -1 when ended by a signal
@@ -18,7 +26,8 @@ struct ChildResult {
 };
 
 /// Runs `body` in a forked child whose standard input is `input` (a pipe that
-/// closes after it) and whose standard output and error are captured. The
+/// closes after it) and whose standard output and error are captured. A
+/// child that writes nothing for bound(120) seconds has hung: it is killed. The
 /// child runs in `cwd` when given and exits 0 if `body` returns. On Windows,
 /// which has no fork, the child is the test program started again on the
 /// same test: it replays the test up to this call (earlier calls give the
@@ -43,10 +52,11 @@ public:
 
     /// Types text at the terminal.
     void type(const std::string& text);
-    /// Reads what the child wrote until `text` appears (or `seconds` pass);
-    /// returns everything read so far by this call.
-    std::string readUntil(const std::string& text, double seconds = 10.0);
-    /// Reads until the child closes the terminal, then waits for it.
+    /// Reads what the child wrote until `text` appears (or bound(seconds)
+    /// pass); returns everything read so far by this call.
+    std::string readUntil(const std::string& text, double seconds = 30.0);
+    /// Reads until the child closes the terminal (or bound(seconds) pass),
+    /// then waits for it.
     ChildResult finish(double seconds = 30.0);
     /// Everything the child wrote so far.
     const std::string& transcript() const { return transcript_; }

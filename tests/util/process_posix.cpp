@@ -35,9 +35,12 @@ void fillResult(ChildResult& result, int status) {
     _exit(127);
 }
 
-// Feeds `input` to fd `in` and drains `out` and `err` until both close.
-void pump(int in, const std::string& input, int out, int err, ChildResult& result) {
+// Feeds `input` to fd `in` and drains `out` and `err` until both close;
+// false when the child wrote nothing for bound(120) seconds.
+bool pump(int in, const std::string& input, int out, int err, ChildResult& result) {
     std::size_t written = 0;
+    bool alive = true;
+    const int silence = static_cast<int>(bound(120.0) * 1000);
     if (input.empty()) { close(in); in = -1; }
     while (out >= 0 || err >= 0) {
         pollfd fds[3];
@@ -46,7 +49,9 @@ void pump(int in, const std::string& input, int out, int err, ChildResult& resul
         if (in >= 0) { fds[n] = {in, POLLOUT, 0}; iin = n++; }
         if (out >= 0) { fds[n] = {out, POLLIN, 0}; iout = n++; }
         if (err >= 0) { fds[n] = {err, POLLIN, 0}; ierr = n++; }
-        if (poll(fds, n, 60000) <= 0) break;
+        const int ready = poll(fds, n, silence);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) { alive = false; break; }
         if (iin >= 0 && fds[iin].revents) {
             ssize_t k = write(in, input.data() + written, input.size() - written);
             if (k > 0) written += static_cast<std::size_t>(k);
@@ -65,6 +70,7 @@ void pump(int in, const std::string& input, int out, int err, ChildResult& resul
     if (in >= 0) close(in);
     if (out >= 0) close(out);
     if (err >= 0) close(err);
+    return alive;
 }
 
 ChildResult runForked(const std::function<void()>& body, const std::string& input,
@@ -84,7 +90,8 @@ ChildResult runForked(const std::function<void()>& body, const std::string& inpu
     }
     close(in[0]); close(out[1]); close(err[1]);
     ChildResult result;
-    pump(in[1], input, out[0], err[0], result);
+    // A hung child is ended, so that the test fails instead of waiting for it.
+    if (!pump(in[1], input, out[0], err[0], result)) kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     fillResult(result, status);
@@ -161,7 +168,7 @@ bool PtyChild::readSome(double seconds) {
 }
 
 std::string PtyChild::readUntil(const std::string& text, double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(bound(seconds));
     while (transcript_.find(text, consumed_) == std::string::npos) {
         double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0 || !readSome(left)) break;
@@ -174,7 +181,7 @@ std::string PtyChild::readUntil(const std::string& text, double seconds) {
 }
 
 ChildResult PtyChild::finish(double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(bound(seconds));
     for (;;) {
         double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0 || !readSome(left)) break;
@@ -182,8 +189,9 @@ ChildResult PtyChild::finish(double seconds) {
     ChildResult result;
     int status = 0;
     if (pid_ > 0) {
-        // Give the child a moment after it closed the terminal, then collect it.
-        for (int i = 0; i < 100; ++i) {
+        // The child closed the terminal on its way out: collect it once it has ended.
+        const auto ended = std::chrono::steady_clock::now() + std::chrono::duration<double>(bound(10.0));
+        while (std::chrono::steady_clock::now() < ended) {
             if (waitpid(pid_, &status, WNOHANG) == pid_) { fillResult(result, status); pid_ = -1; break; }
             usleep(20000);
         }

@@ -160,7 +160,8 @@ ChildResult runProcess(const std::wstring& application, std::wstring commandLine
         result.exitStatus = 127;
         return result;
     }
-    WaitForSingleObject(process.hProcess, 120000);
+    // A child that has not ended after bound(120) seconds has hung.
+    WaitForSingleObject(process.hProcess, static_cast<DWORD>(bound(120.0) * 1000));
     DWORD code = 0;
     if (GetExitCodeProcess(process.hProcess, &code) && code == STILL_ACTIVE) {
         TerminateProcess(process.hProcess, 124);

@@ -3,7 +3,9 @@
 // terminal's lines and the interrupt key reach the waiting program:
 //   control[0]  the length of the line waiting in `line`, 0 when none, -1
 //               for Ctrl+D on an empty line (the end of input for the one
-//               read that takes it: at a terminal the next read waits again);
+//               read that takes it: at a terminal the next read waits again),
+//               or for the pipe closed when standard input is one (`piped`:
+//               then `line` holds what the page wrote into the pipe);
 //   control[1]  1 when Ctrl+C was pressed and the program has not taken it.
 // The program's output, its end and its files come back as messages.
 'use strict';
@@ -30,7 +32,7 @@ onmessage = function (event) {
 
   const module = {
     noInitialRun: false,
-    canalPipedInput: piped ? new Uint8Array(piped) : undefined,
+    canalPiped: !!piped,
     canalWrite(bytes) { postMessage({ kind: 'output', bytes }); },
     canalReadLine() {
       postMessage({ kind: 'reading' });

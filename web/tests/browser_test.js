@@ -1,13 +1,15 @@
 // The page in a real browser (Debian's chromium, headless, driven by
 // puppeteer-core), its runs compared byte for byte with this machine's canal:
 // the trapezoid example typed at the terminal, a Courant stop, an answers
-// file replayed as piped input, the 200000-step run to its end and again
+// file replayed as piped input, the unstable example with the report
+// library's summary and warning, a case file's runs piped as canal-sweep
+// gives them, the 200000-step run to its end and again
 // cut by Ctrl+C, Ctrl+C and Ctrl+D at the first question, names of the
 // results file that are no file of the run's own, the hydrographs drawn. Screenshots of the page are left in
 // SHOTS for a person to look at.
 // Usage: node browser_test.js LINUX-CANAL SITE SHOTS   (NODE_PATH: the npm folder of the build)
 'use strict';
-const { spawn, execFileSync } = require('child_process');
+const { spawn, spawnSync, execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -122,12 +124,12 @@ async function main() {
       sameBytes(await download(resultsName), linux.file(resultsName), `${what}: ${resultsName} downloaded`);
     }
     // A drawn plot has many pixels that are neither blank nor the background.
-    const drawn = () => page.evaluate(() => Array.from(document.querySelectorAll('#plots canvas')).map((canvas) => {
+    const drawn = async () => (await page.waitForFunction(() => window.canalPage.drawn, { timeout: 60000 }), page.evaluate(() => Array.from(document.querySelectorAll('#plots canvas')).map((canvas) => {
       const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
       let coloured = 0;
       for (let i = 0; i < data.length; i += 4) if (data[i + 3] > 0 && !(data[i] > 240 && data[i + 1] > 240 && data[i + 2] > 240)) coloured++;
       return coloured;
-    }));
+    })));
 
     // The trapezoid example typed at the terminal: the interactive dialogue.
     const trapezoid = answersOf('tests/e2e/trapezoid_normal/answers.txt');
@@ -139,7 +141,7 @@ async function main() {
     // What the terminal shows, each answer typed after its question.
     sameBytes(await output('screen'), linuxRun(trapezoid, 'screen').console, 'trapezoid at the terminal: the screen');
     const pixels = await drawn();
-    check(pixels.length === 2 && pixels.every((n) => n > 500), `the hydrographs drawn (${pixels.join(', ')} coloured pixels)`);
+    check(pixels.length === 3 && pixels.every((n) => n > 500), `the hydrographs drawn (${pixels.join(', ')} coloured pixels)`);
     await page.screenshot({ path: path.join(shots, 'trapezoid.png') });
 
     // A Courant stop, and the Enter it waits for.
@@ -158,6 +160,84 @@ async function main() {
     await chooser.uploadFile(reasks);
     await page.waitForFunction(() => window.canalPage.piped && window.canalPage.status !== null && window.canalPage.shown, { timeout: 60000 });
     await sameRun('answers file replayed', linuxRun(reasks, 'piped'), 'results.txt');
+
+    // The unstable example replayed: the report library's judgement shown
+    // with the plot, the same summary as canal-results gives of the file.
+    const unstable = answersOf('examples/unstable.txt');
+    await fresh();
+    await (await page.$('#answers-file')).uploadFile(unstable);
+    await page.waitForFunction(() => window.canalPage.piped && window.canalPage.status !== null && window.canalPage.shown, { timeout: 120000 });
+    const linuxUnstable = linuxRun(unstable, 'piped');
+    await sameRun('the unstable example replayed', linuxUnstable, 'unstable-results.txt');
+    const unstablePixels = await drawn();
+    check(unstablePixels.length === 3 && unstablePixels.every((n) => n > 500), `the unstable run's hydrographs drawn (${unstablePixels.join(', ')} coloured pixels)`);
+    const judged = await page.evaluate(() => ({
+      warning: (document.querySelector('#plots .warning') || {}).textContent || '',
+      ending: (document.querySelector('#plots .ending') || {}).textContent || '',
+      summary: (document.querySelector('#plots pre') || {}).textContent || '',
+    }));
+    const results = path.join(path.dirname(linuxCanal), '..', 'results', 'canal-results');
+    // (Its exit status is 3 for an unstable run.)
+    const linuxSummary = spawnSync(results, ['summary', 'unstable-results.txt'], { cwd: linuxUnstable.folder }).stdout.toString('latin1');
+    const nonEmpty = (text) => text.split(/\r?\n/).filter((l) => l !== '');
+    const differing = nonEmpty(judged.summary).findIndex((l, i) => l !== nonEmpty(linuxSummary)[i]);
+    check(differing < 0 && nonEmpty(judged.summary).length === nonEmpty(linuxSummary).length, 'the unstable example: the summary canal-results gives' +
+      (differing < 0 ? '' : `: line ${differing + 1} is\n  ${JSON.stringify(nonEmpty(judged.summary)[differing])}, not\n  ${JSON.stringify(nonEmpty(linuxSummary)[differing])}`));
+    check(judged.warning.length > 0 && nonEmpty(linuxSummary).join(' ').replace(/ +/g, ' ').includes(judged.warning.split(' ').slice(0, 6).join(' ')),
+      `the unstable example: its warning shown (${JSON.stringify(judged.warning.slice(0, 60))}...)`);
+    check(/unstable-results\.txt: normal end/.test(judged.ending), `the unstable example: its ending shown (${judged.ending})`);
+    await page.screenshot({ path: path.join(shots, 'unstable.png'), fullPage: true });
+
+    // The trapezoid example replayed: the picture of the page in docs/web-page.png.
+    const example = answersOf('examples/trapezoid.txt');
+    await fresh();
+    await (await page.$('#answers-file')).uploadFile(example);
+    await page.waitForFunction(() => window.canalPage.piped && window.canalPage.status !== null && window.canalPage.shown, { timeout: 120000 });
+    const linuxExample = linuxRun(example, 'piped');
+    const exampleResults = fs.readdirSync(linuxExample.folder).find((n) => !['DIALOG.DAT', 'console', 'status'].includes(n));
+    await sameRun('the trapezoid example replayed', linuxExample, exampleResults);
+    const examplePixels = await drawn();
+    check(examplePixels.length === 3 && examplePixels.every((n) => n > 500), 'the trapezoid example: its hydrographs drawn');
+    await page.screenshot({ path: path.join(shots, 'web-page.png') });
+
+    // A case file: its runs (a [sweep] of three roughnesses, the step a
+    // fraction of the DTMAX canal shows), each run with the answers
+    // canal-sweep gives canal, piped, as canal-sweep's own run of it.
+    const sweepFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'canal-sweep-'));
+    const sweep = path.join(path.dirname(linuxCanal), '..', 'sweep', 'canal-sweep');
+    execFileSync(sweep, ['run', answersOf('examples/roughness.toml'), '-o', path.join(sweepFolder, 'r'), '--canal', linuxCanal], { stdio: 'ignore' });
+    await fresh();
+    await (await page.$('#case-file')).uploadFile(answersOf('examples/roughness.toml'));
+    for (const [index, name] of [[0, 'n-0.02'], [2, 'n-0.03']]) {
+      if (index) await page.select('#case-runs', String(index));
+      await page.waitForFunction(() => window.canalPage.piped && window.canalPage.status !== null && window.canalPage.shown, { timeout: 120000 });
+      const variant = (file) => fs.readFileSync(path.join(sweepFolder, 'r', name, file));
+      check(JSON.stringify(await page.evaluate(() => window.canalPage.caseRuns)) === JSON.stringify(['n-0.02', 'n-0.025', 'n-0.03']),
+        'the case file: its three runs offered');
+      const given = Buffer.from(await page.evaluate(() => btoa(window.canalPage.input.map((b) => String.fromCharCode(...b)).join(''))), 'base64');
+      sameBytes(given, variant('answers.txt'), `the case file's run ${name}: the answers canal-sweep gives`);
+      const linuxCase = { status: Number(variant('status.txt').toString()), console: Buffer.concat([variant('console.txt'), variant('errors.txt')]),
+        file: (n) => variant(n) };
+      await sameRun(`the case file's run ${name}`, linuxCase, 'results.txt');
+      const casePixels = await drawn();
+      check(casePixels.length === 3 && casePixels.every((n) => n > 500), `the case file's run ${name}: its hydrographs drawn`);
+    }
+    await page.screenshot({ path: path.join(shots, 'case.png'), fullPage: true });
+    // A file that holds no case: the library's line, no run.
+    await fresh();
+    const notCase = answersFile('broken.toml', ['[channel]', 'B = "wide"']);
+    await (await page.$('#case-file')).uploadFile(notCase);
+    await page.waitForFunction(() => window.canalPage.caseError, { timeout: 30000 });
+    const caseError = await page.evaluate(() => window.canalPage.caseError);
+    check(caseError === 'broken.toml: channel.B: expected a number, found a string', `a file that holds no case: ${caseError}`);
+    // A case that gives Q0 in place of hn: its depth is canal-sweep's to find.
+    const trapezoidCase = fs.readFileSync(answersOf('examples/trapezoid.toml'), 'latin1').split('\n');
+    const withQ0 = answersFile('q0.toml', trapezoidCase.map((l) => (/^hn\s*=/.test(l) ? 'Q0 = 5.5' : l)).slice(0, -1));
+    await fresh();
+    await (await page.$('#case-file')).uploadFile(withQ0);
+    await page.waitForFunction(() => window.canalPage.caseError, { timeout: 30000 });
+    const q0Error = await page.evaluate(() => window.canalPage.caseError);
+    check(/^q0\.toml: channel\.Q0: not in the page/.test(q0Error), `a case that gives Q0: ${q0Error}`);
 
     // The 200000-step run, to its end, timed from the last answer.
     const long = answersOf('web/tests/long_run.txt');

@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-namespace canal::sweep {
+namespace canal::common {
 
 class FileDescriptor {
 public:
@@ -45,4 +45,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace canal::sweep
+}  // namespace canal::common

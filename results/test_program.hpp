@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "results/report_fixture.hpp"
+#include "results/test_report.hpp"
 #include "tests/util/process.hpp"
 
 namespace canal::results::test {

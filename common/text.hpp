@@ -1,0 +1,21 @@
+#pragma once
+// Numbers and words as the companions lay them out in their tables and
+// notes.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace canal::common {
+
+/// `value` with `decimals` decimals, as printf's %.*f writes it.
+std::string fixed(double value, int decimals);
+
+/// The items as a list in words: "a", "a and b", "a, b and c".
+std::string listOf(const std::vector<std::string>& items);
+
+/// The words of `text` in lines of at most `width` characters (a longer word
+/// stands alone).
+std::vector<std::string> wrapText(const std::string& text, std::size_t width);
+
+}  // namespace canal::common
