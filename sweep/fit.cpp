@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "common/printable.hpp"
+#include "common/text.hpp"
+#include "common/write_all.hpp"
 
 #include "dialogue/acceptance.hpp"
 #include "results/report.hpp"
@@ -262,7 +264,7 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
         line += "," + csvCell(e.ending);
         if (e.agreement) {
             const HydrographAgreement& a = *e.agreement;
-            line += "," + format("%.6g", 1.0 - *a.nse) + "," + format("%.6f", *a.nse) + "," +
+            line += "," + format("%.6g", 1.0 - *a.nse) + "," + common::fixed(*a.nse, 6) + "," +
                     optionalText(a.kge, "%.6f") + "," + format("%.6g", a.rmse) + "," +
                     optionalText(a.peakErrorPercent, "%.3f") + "," + format("%.6g", a.peakTimeError);
         } else {
@@ -305,12 +307,12 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
         for (std::size_t k = 0; k < parameters.size(); ++k)
             out += std::string(k ? ", " : " ") + parameters[k].name + " = " + format("%.5g", e.values[k]);
         if (!held.empty()) out += " (hn = " + e.hn + " m)";
-        out += "\nNSE " + format("%.4f", *a.nse) + ", KGE " + optionalText(a.kge, "%.4f") + ", RMSE " +
+        out += "\nNSE " + common::fixed(*a.nse, 4) + ", KGE " + optionalText(a.kge, "%.4f") + ", RMSE " +
                format("%.4g", a.rmse) + " m3/s\n";
-        out += "peak " + format("%.3f", a.simulatedPeak) + " m3/s at " + format("%.0f", a.simulatedPeakTime) +
-               " s against " + format("%.3f", a.observedPeak) + " m3/s observed at " +
-               format("%.0f", a.observedPeakTime) + " s: peak error " + optionalText(a.peakErrorPercent, "%.2f") +
-               " %, peak time error " + format("%.0f", a.peakTimeError) + " s\n";
+        out += "peak " + common::fixed(a.simulatedPeak, 3) + " m3/s at " + common::fixed(a.simulatedPeakTime, 0) +
+               " s against " + common::fixed(a.observedPeak, 3) + " m3/s observed at " +
+               common::fixed(a.observedPeakTime, 0) + " s: peak error " + optionalText(a.peakErrorPercent, "%.2f") +
+               " %, peak time error " + common::fixed(a.peakTimeError, 0) + " s\n";
         for (std::size_t k = 0; k < parameters.size(); ++k) {
             const SearchParameter& p = parameters[k];
             if (k >= result.onBound.size() || !result.onBound[k]) continue;
@@ -328,11 +330,11 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
             return exitFailure;
         }
     }
-    out += std::to_string(evaluations.size()) + " runs in " + format("%.2f", wall) + " s";
-    if (!oneRun.empty()) out += " (the first alone " + format("%.3f", oneRun.front()) + " s)";
+    out += std::to_string(evaluations.size()) + " runs in " + common::fixed(wall, 2) + " s";
+    if (!oneRun.empty()) out += " (the first alone " + common::fixed(oneRun.front(), 3) + " s)";
     if (result.exhausted) out += ", ended at the most runs allowed";
     out += "; every run in " + dir.pathOf(fitName) + (best ? ", the best in " + dir.pathOf(bestName) : "") + "\n";
-    if (!writeAll(STDOUT_FILENO, out)) {
+    if (!common::writeAll(STDOUT_FILENO, out)) {
         reportError(systemError("standard output"));
         return exitFailure;
     }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "results/report.hpp"
-#include "sweep/test_support.hpp"
+#include "sweep/test_sweep.hpp"
 
 namespace canal::sweep {
 namespace {
