@@ -330,7 +330,11 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
             return exitFailure;
         }
     }
-    out += std::to_string(evaluations.size()) + " runs in " + common::fixed(wall, 2) + " s";
+    std::size_t notRun = 0;
+    for (const Evaluation& e : evaluations) notRun += e.ending.rfind("not run: ", 0) == 0;
+    out += std::to_string(evaluations.size() - notRun) + " runs in " + common::fixed(wall, 2) + " s";
+    if (notRun > 0)
+        out += " (and " + std::to_string(notRun) + " trial values canal would refuse, not run: see fit.csv)";
     if (!oneRun.empty()) out += " (the first alone " + common::fixed(oneRun.front(), 3) + " s)";
     if (result.exhausted) out += ", ended at the most runs allowed";
     out += "; every run in " + dir.pathOf(fitName) + (best ? ", the best in " + dir.pathOf(bestName) : "") + "\n";
