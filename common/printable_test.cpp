@@ -32,6 +32,17 @@ TEST(Printable, ShowsWhatATerminalWouldActOnAsEscapes) {
         {"above U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
         {"U+10FFFF itself", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
         {"a lone continuation byte", "\x80", "\\x80"},
+        // Each bound of UTF-8 on both sides: the largest overlong form of a
+        // length and the first code point that needs it, the edges of the
+        // surrogates.
+        {"the first C1 control, the first two-byte code point", "\xc2\x80", "\\u0080"},
+        {"U+07FF overlong in three bytes", "\xe0\x9f\xbf", "\\xe0\\x9f\\xbf"},
+        {"U+0800, the first three-byte code point", "\xe0\xa0\x80", "\xe0\xa0\x80"},
+        {"U+FFFF overlong in four bytes", "\xf0\x8f\xbf\xbf", "\\xf0\\x8f\\xbf\\xbf"},
+        {"U+10000, the first four-byte code point", "\xf0\x90\x80\x80", "\xf0\x90\x80\x80"},
+        {"U+D7FF, just below the surrogates", "\xed\x9f\xbf", "\xed\x9f\xbf"},
+        {"U+DFFF, the last surrogate", "\xed\xbf\xbf", "\\xed\\xbf\\xbf"},
+        {"U+E000, just above them", "\xee\x80\x80", "\xee\x80\x80"},
     };
     for (const PrintableCase& c : cases) EXPECT_EQ(printable(c.text), c.shown) << c.what;
 }

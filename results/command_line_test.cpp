@@ -209,6 +209,13 @@ TEST(CommandLine, TheExitStatusOfAMixtureOfReports) {
         }
         EXPECT_EQ(run.err, errors);
         EXPECT_EQ(run.out.empty(), readable == 0);
+        // Several reports given make one table, even when only one of them
+        // can be read; one report alone its own summary.
+        if (readable > 0) {
+            EXPECT_TRUE(run.out.starts_with(c.reports.size() > 1 ? "Report  File, data that differ, run end\n"
+                                                                 : "Report        " + dir.file(c.reports[0]) + "\n"))
+                << run.out;
+        }
 
         // The figure of them all: any report that cannot be read leaves no
         // figure; an unstable one is drawn with its warning, exit 0.

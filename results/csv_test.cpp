@@ -106,6 +106,30 @@ TEST(Csv, AsterisksBecomeEmptyCellsCountedInOneWarning) {
     EXPECT_EQ(t[4], (std::vector<std::string>{"", "1", "1", "0.000", "9.595", "2.000", "0.960"}));
 }
 
+// With DX shown as asterisks too, a position x shown so cannot be computed:
+// its cell is empty on every line of its station, and counted.
+TEST(Csv, APositionThatCannotBeComputedIsAnEmptyCellCounted) {
+    TempDir dir;
+    HeaderTexts texts;
+    texts.DX = std::string(8, '*');
+    texts.x[2] = std::string(8, '*');
+    const std::array<StationValues, 3> calm = {{{9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}}};
+    const std::pair<std::size_t, std::string> cases[] = {{1, "1 cell is"}, {2, "2 cells are"}};
+    for (const auto& [rows, count] : cases) {
+        std::vector<std::string> lines;
+        for (std::size_t i = 0; i < rows; ++i) lines.push_back(rowLine(2.0 * static_cast<double>(i), calm));
+        writeFile(dir.file("r.txt"), reportText(lines, normalEnd, texts));
+        auto run = runExecutable({CANAL_RESULTS_EXE, "csv", dir.file("r.txt")});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") + ": " + count +
+                               " left empty: the report shows asterisks there (values too wide for their fields)\n");
+        Table t = readCsv(run.out);
+        ASSERT_EQ(t.size(), 1 + 3 * rows);
+        EXPECT_EQ(t[3], (std::vector<std::string>{"0.00", "3", "11", "", "9.595", "2.000", "0.960"}));
+        EXPECT_EQ(t[2], (std::vector<std::string>{"0.00", "2", "6", "500.000", "9.595", "2.000", "0.960"}));
+    }
+}
+
 TEST(Csv, ReportCutShortStillConverts) {
     TempDir dir;
     std::vector<std::string> rows = floodRows();

@@ -19,11 +19,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "common/ending_signals.hpp"
 #include "common/file_descriptor.hpp"
 #include "results/test_report.hpp"
 #include "tests/util/process.hpp"
@@ -311,6 +311,17 @@ TEST(Output, ANewOutputHasTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {
     struct stat st {};
     ASSERT_EQ(::stat(dir.file("new.csv").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    // Under other masks, inherited from this process.
+    for (mode_t other : {mode_t{0}, mode_t{027}}) {
+        SCOPED_TRACE(other);
+        ::unlink(dir.file("new.csv").c_str());
+        ::umask(other);
+        run = runExecutable({CANAL_RESULTS_EXE, "csv", dir.file("r.txt"), "-o", dir.file("new.csv")});
+        ::umask(mask);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        ASSERT_EQ(::stat(dir.file("new.csv").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~other);
+    }
 
     writeFile(dir.file("old.svg"), "old");
     ASSERT_EQ(::chmod(dir.file("old.svg").c_str(), 0640), 0);
@@ -330,22 +341,26 @@ TEST(Output, ANewOutputHasTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"link.svg", "new.csv", "old.svg", "r.txt"}));
 }
 
-// The conversion of `text` from a FIFO into out.csv in `dir`, started with
-// `ignored` ignored (0 for none) and without core dumps: the report stops in
-// the middle of the table, so that the output is open, written aside, while
-// the test goes on. Call finish() to send the rest and wait for the end.
+// The conversion of `text` from a FIFO into `output` (out.csv in `dir` when
+// empty), started with `ignored` ignored (0 for none) and without core dumps:
+// the report stops in the middle of the table, so that the output is open,
+// written aside, while the test goes on. Call finish() to send the rest and
+// wait for the end.
 class StalledConversion {
 public:
-    StalledConversion(const TempDir& dir, const std::string& text, int ignored = 0, const std::string& pipe = "pipe")
-        : dir_(dir), text_(text) {
+    StalledConversion(const TempDir& dir, const std::string& text, int ignored = 0, const std::string& pipe = "pipe",
+                      const std::string& output = "")
+        : text_(text), output_(output.empty() ? dir.file("out.csv") : output) {
+        folder_ = output_.substr(0, output_.find_last_of('/'));
+        aside_ = "." + output_.substr(output_.find_last_of('/') + 1) + ".";
         EXPECT_EQ(::mkfifo(dir.file(pipe).c_str(), 0600), 0);
         pid_ = ::fork();
         if (pid_ == 0) {
             rlimit noCore{0, 0};
             ::setrlimit(RLIMIT_CORE, &noCore);
             if (ignored != 0) ::signal(ignored, SIG_IGN);
-            ::execl(CANAL_RESULTS_EXE, CANAL_RESULTS_EXE, "csv", dir.file(pipe).c_str(), "-o",
-                    dir.file("out.csv").c_str(), static_cast<char*>(nullptr));
+            ::execl(CANAL_RESULTS_EXE, CANAL_RESULTS_EXE, "csv", dir.file(pipe).c_str(), "-o", output_.c_str(),
+                    static_cast<char*>(nullptr));
             _exit(127);
         }
         // Not inherited by a later conversion, which would hold this one open.
@@ -366,7 +381,7 @@ public:
     bool waitForTheFileAside(int count = 1) const {
         for (int wait = 0; wait < 12000; ++wait) {
             int aside = 0;
-            for (const std::string& name : namesIn(dir_.path())) aside += name.starts_with(".out.csv.");
+            for (const std::string& name : namesIn(folder_)) aside += name.starts_with(aside_);
             if (aside >= count) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -389,8 +404,7 @@ public:
     }
 
 private:
-    const TempDir& dir_;
-    std::string text_;
+    std::string text_, output_, folder_, aside_;
     pid_t pid_ = -1;
     common::FileDescriptor writer_;
 };
@@ -400,7 +414,7 @@ private:
 // program ends by that signal and removes the file it was writing aside;
 // the old output stays.
 TEST(Output, AnInterruptedConversionLeavesNoFileAside) {
-    for (int signal : canal::common::endingSignals) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU}) {
         SCOPED_TRACE(::strsignal(signal));
         TempDir dir;
         writeFile(dir.file("out.csv"), "the good old output\n");
@@ -411,6 +425,33 @@ TEST(Output, AnInterruptedConversionLeavesNoFileAside) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
         EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"out.csv", "pipe"}));
         EXPECT_EQ(readFile(dir.file("out.csv")), "the good old output\n");
+    }
+}
+
+// The same with an output whose file aside has the longest path a file can
+// have (PATH_MAX - 1 characters): it too is removed.
+TEST(Output, AnInterruptedConversionWithTheLongestPathLeavesNoFileAside) {
+    TempDir dir;
+    // ".NAME.XXXXXX" beside NAME: 8 characters more than the output's path.
+    const std::size_t longest = PATH_MAX - 1, outputLength = longest - 8;
+    std::string folder = dir.path();
+    while (folder.size() + 1 + 200 + 1 + 20 < outputLength) {
+        folder += "/" + std::string(200, 'f');
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << folder.size();
+    }
+    const std::string output = folder + "/" + std::string(outputLength - folder.size() - 1 - 4, 'o') + ".csv";
+    ASSERT_EQ(output.size(), outputLength);
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(::strsignal(signal));
+        writeFile(output, "the good old output\n");
+        StalledConversion conversion(dir, longerReport(), 0, "pipe", output);
+        ASSERT_TRUE(conversion.waitForTheFileAside());
+        conversion.signal(signal);
+        const int status = conversion.waitForEnd();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(namesIn(folder), (std::vector<std::string>{output.substr(folder.size() + 1)}));
+        EXPECT_EQ(readFile(output), "the good old output\n");
+        ::unlink(dir.file("pipe").c_str());
     }
 }
 

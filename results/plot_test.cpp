@@ -130,6 +130,17 @@ TEST(Plot, ReportWithoutRowsOrUnwritableFigure) {
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") + ": the table has no row to draw\n");
 
+    // Rows whose every time is too wide for its field (asterisks) have no
+    // place on the time axis either: no figure.
+    const std::array<StationValues, 3> calm = {{{9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}, {9.595, 2.0, 0.96}}};
+    writeFile(dir.file("r.txt"), reportText({rowLine(12345678.0, calm), rowLine(12345680.0, calm)}, normalEnd));
+    run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt")});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "canal-results: " + dir.file("r.txt") + ": the table has no row to draw\n");
+    bool exists = true;
+    readFile(dir.file("r.svg"), &exists);
+    EXPECT_FALSE(exists);
+
     writeFile(dir.file("r.txt"), reportText(floodRows(), normalEnd));
     run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt"), "-o", dir.file("no/such/folder/r.svg")});
     EXPECT_EQ(run.exitStatus, 1);
@@ -220,6 +231,19 @@ TEST(Plot, TheEndOfARunStoppedEarlyIsMarked) {
         ASSERT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_NE(svgTexts(dir.file("r.svg")).find(std::string(words) + " at 6 min\n"), std::string::npos) << words;
     }
+    // A normal end is told with its time alone: TMAX is where it ended.
+    writeFile(dir.file("whole.txt"), reportText(floodRows(), normalEnd));
+    run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("whole.txt"), "-o", dir.file("r.svg")});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    texts = svgTexts(dir.file("r.svg"));
+    EXPECT_NE(texts.find("Run end:  normal end at T = 800.00 s\n"), std::string::npos) << texts;
+    // A normal end whose message is cut inside its text is a report cut short.
+    writeFile(dir.file("r.txt"), reportText(rows, {"", ""}) + " FIM NORMAL DO");
+    run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("r.txt"), "-o", dir.file("r.svg")});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    texts = svgTexts(dir.file("r.svg"));
+    EXPECT_NE(texts.find("normal end at 6 min\n"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("(end message cut short)"), std::string::npos) << texts;
 
     // Overlaid, the label beside the line is the end alone (the legend names
     // the report with it): a file name there ran off the page.
@@ -230,6 +254,29 @@ TEST(Plot, TheEndOfARunStoppedEarlyIsMarked) {
     texts = svgTexts(dir.file("o.svg"));
     EXPECT_NE(texts.find("\nCourant stop at 6 min\n"), std::string::npos) << texts;
     EXPECT_NE(texts.find(dir.file("r.txt") + ";  Courant stop at T = 360.00 s"), std::string::npos) << texts;
+}
+
+// An overlay warns in a line for each unstable report up to two of them,
+// and in one line for them all from three on.
+TEST(Plot, AnOverlayWarnsOfEachUnstableReportOrOfThemAll) {
+    TempDir dir;
+    const std::string wobbly = reportText(triangleRows(2400, 2.0), normalEnd);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) writeFile(dir.file(name), wobbly);
+    writeFile(dir.file("calm.txt"), reportText(triangleRows(2400), normalEnd));
+    auto run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("a.txt"), dir.file("b.txt"), dir.file("calm.txt"),
+                              "-o", dir.file("o.svg")});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::string texts = svgTexts(dir.file("o.svg"));
+    for (const char* name : {"a.txt", "b.txt"})
+        EXPECT_NE(texts.find("WARNING: " + dir.file(name) + " is numerically unstable"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("reports are numerically unstable"), std::string::npos) << texts;
+
+    run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file("a.txt"), dir.file("b.txt"), dir.file("c.txt"),
+                         dir.file("calm.txt"), "-o", dir.file("o.svg")});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    texts = svgTexts(dir.file("o.svg"));
+    EXPECT_NE(texts.find("WARNING: 3 of the 4 reports are numerically unstable"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find(" is numerically unstable (its discharge"), std::string::npos) << texts;
 }
 
 // The time of a stop reads like the axis, to a few significant digits; an
@@ -310,6 +357,20 @@ TEST(Plot, StationsOverlayWithinTheirToleranceOnly) {
         bool exists = false;
         readFile(dir.file("o.svg"), &exists);
         EXPECT_EQ(exists, overlaid);
+    }
+    // Two distinct stations (a node repeated) do not overlay three, in
+    // either order.
+    HeaderTexts repeated;
+    repeated.stations(1, 6, 6, 100);
+    writeFile(dir.file("b.txt"), reportText(floodRows(), normalEnd, repeated));
+    for (const auto& [first, second] : {std::pair{"a.txt", "b.txt"}, std::pair{"b.txt", "a.txt"}}) {
+        SCOPED_TRACE(first);
+        auto run = runExecutable({CANAL_RESULTS_EXE, "plot", dir.file(first), dir.file(second), "-o", dir.file("o.svg")});
+        EXPECT_EQ(run.exitStatus, 1) << run.err;
+        EXPECT_NE(run.err.find("an overlay needs the same stations"), std::string::npos) << run.err;
+        bool exists = false;
+        readFile(dir.file("o.svg"), &exists);
+        EXPECT_FALSE(exists);
     }
 }
 

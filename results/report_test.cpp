@@ -81,6 +81,40 @@ TEST(Report, ReadsTheHeaderValues) {
     EXPECT_EQ(h.x[2].view(), "500.000");
 }
 
+// Each header field at the widest value it shows, which fills it from its
+// first column to its last.
+TEST(Report, HeaderValuesThatFillTheirFields) {
+    HeaderTexts texts;
+    texts.B = "999.999";
+    texts.n = "1.0000";
+    texts.LT = "9999.999";
+    texts.QMAX = "9999.999";
+    texts.TASC = "999999.99";
+    texts.reaches = "998";
+    texts.NN = "999";
+    texts.DX = "9999.999";
+    texts.DT = "999.999";
+    texts.TMAX = "9999999.999";
+    texts.FREQ = "12345";
+    texts.station = {"  1", "500", "999"};
+    texts.x = {"   0.000", "4990.000", "9980.000"};
+    ReadBack r = readText(reportText({rowLine(0, calm)}, normalEnd, texts));
+    ASSERT_TRUE(r.opened) << r.error;
+    const ReportHeader& h = r.header;
+    const std::pair<const ShownValue*, std::string_view> fields[] = {
+        {&h.B, "999.999"},      {&h.n, "1.0000"},      {&h.LT, "9999.999"},         {&h.QMAX, "9999.999"},
+        {&h.TASC, "999999.99"}, {&h.reaches, "998"},   {&h.NN, "999"},              {&h.DX, "9999.999"},
+        {&h.DT, "999.999"},     {&h.TMAX, "9999999.999"}, {&h.FREQ, "12345"},       {&h.station[1], "500"},
+        {&h.station[2], "999"}, {&h.x[1], "4990.000"}, {&h.x[2], "9980.000"},
+    };
+    for (auto [value, text] : fields) {
+        EXPECT_TRUE(value->shown) << text;
+        EXPECT_EQ(value->view(), text);
+    }
+    EXPECT_EQ(h.FREQ.value, 12345);
+    EXPECT_EQ(h.TMAX.value, 9999999.999);
+}
+
 TEST(Report, HeaderValuesTooWideAreNotShown) {
     HeaderTexts texts;
     texts.LT = fixedText(12000, 8, 3);   // 12000.000 does not fit 8 characters
@@ -156,11 +190,14 @@ TEST(Report, FileCutInTheMiddleOfARowKeepsTheCompleteRows) {
     EXPECT_EQ(r.rows.size(), 5u);
     EXPECT_EQ(r.end.how, RunEnd::endsEarly);
     EXPECT_EQ(r.end.cutRowLine, 0);
-    // A whole row that lacks only its line end is still a row.
-    r = readText(text + rows[5]);
-    EXPECT_EQ(r.rows.size(), 6u);
-    EXPECT_EQ(r.end.how, RunEnd::endsEarly);
-    EXPECT_EQ(r.end.cutRowLine, 0);
+    // A whole row that lacks only its line end, or only its LF, is still a row.
+    for (const char* end : {"", "\r"}) {
+        r = readText(text + rows[5] + end);
+        ASSERT_FALSE(r.failed) << r.error;
+        EXPECT_EQ(r.rows.size(), 6u);
+        EXPECT_EQ(r.end.how, RunEnd::endsEarly);
+        EXPECT_EQ(r.end.cutRowLine, 0);
+    }
 }
 
 TEST(Report, EndMessageCutInsideALine) {
@@ -168,11 +205,19 @@ TEST(Report, EndMessageCutInsideALine) {
     ASSERT_FALSE(r.failed) << r.error;
     EXPECT_EQ(r.end.how, RunEnd::courant);
     EXPECT_FALSE(r.end.messageComplete);
-    // The normal-end text without its line end is a complete normal end.
+    // The normal-end text without its line end, or cut between its CR and
+    // its LF, is a complete normal end; cut inside its text it is a normal
+    // end whose message is cut short.
     std::string text = reportText({rowLine(0, calm)}, normalEnd);
-    r = readText(text.substr(0, text.size() - 2));
-    EXPECT_EQ(r.end.how, RunEnd::normal);
-    EXPECT_TRUE(r.end.messageComplete);
+    const std::pair<std::size_t, bool> cuts[] = {{2, true}, {1, true}, {3, false}, {12, false}};
+    for (auto [cut, complete] : cuts) {
+        SCOPED_TRACE(std::to_string(cut) + " bytes cut off");
+        r = readText(text.substr(0, text.size() - cut));
+        ASSERT_FALSE(r.failed) << r.error;
+        EXPECT_EQ(r.rows.size(), 1u);
+        EXPECT_EQ(r.end.how, RunEnd::normal);
+        EXPECT_EQ(r.end.messageComplete, complete);
+    }
 }
 
 TEST(Report, AsterisksInRowsAreValuesNotShown) {
@@ -319,6 +364,15 @@ TEST(Report, FailsOnALineThatIsNeitherRowNorEnd) {
         {{rows[0], rows[1].substr(0, 60) + "x" + rows[1].substr(61)},
          "line 26 is neither a table row nor part of an end message"},
         {{rows[0], "", "", rows[1]}, "line 28 is neither a table row nor part of an end message"},
+        // A digit where a row has a blank: before the time, before a
+        // station's Q, between its Q and H, between its H and U.
+        {{rows[0], "7" + rows[1].substr(1)}, "line 26 is neither a table row nor part of an end message"},
+        {{rows[0], rows[1].substr(0, 54) + "7" + rows[1].substr(55)},
+         "line 26 is neither a table row nor part of an end message"},
+        {{rows[0], rows[1].substr(0, 65) + "7" + rows[1].substr(66)},
+         "line 26 is neither a table row nor part of an end message"},
+        {{rows[0], rows[1].substr(0, 76) + "7" + rows[1].substr(77)},
+         "line 26 is neither a table row nor part of an end message"},
     };
     for (const auto& [lines, reason] : cases) {
         ReadBack r = readText(reportText(lines, normalEnd));
@@ -337,10 +391,12 @@ TEST(Report, FailsOnALineThatIsNeitherRowNorEnd) {
     past = readText(reportText({rows[0]}, longer));
     EXPECT_TRUE(past.failed);
     EXPECT_EQ(past.error, "line 34 follows the end message");
-    // Text after a whole end message.
-    ReadBack r = readText(reportText({rows[0]}, normalEnd) + "more\r\n");
-    EXPECT_TRUE(r.failed);
-    EXPECT_EQ(r.error, "line 29 is neither a table row nor part of an end message");
+    // Text or an empty line after a whole normal end.
+    for (const char* after : {"more\r\n", "\r\n"}) {
+        ReadBack r = readText(reportText({rows[0]}, normalEnd) + after);
+        EXPECT_TRUE(r.failed);
+        EXPECT_EQ(r.error, "line 29 is neither a table row nor part of an end message");
+    }
 }
 
 TEST(Report, TellsWhyAFileCannotBeOpened) {

@@ -263,6 +263,8 @@ TEST(Summary, OneRowTellsNoTravel) {
     std::vector<std::string> lines = linesOf(summarise(reportText(rows, normalEnd)));
     EXPECT_EQ(travelLine(lines, "1", "6"), (std::vector<std::string>{"1", "6", "500.000", "m", "-", "s", "-", "%"}));
     EXPECT_EQ(travelLine(lines, "6", "11"), (std::vector<std::string>{"6", "11", "500.000", "m", "-", "s", "-", "%"}));
+    // Nor can one row tell that no flood has come, at any station or in the outflow.
+    for (const std::string& line : lines) EXPECT_EQ(line.find("no flood"), std::string::npos) << line;
 }
 
 // Stations whose discharge never rises above the first row (the initial
@@ -300,6 +302,9 @@ TEST(Summary, TellsHowTheRunEnded) {
         {reportText({rows.begin(), rows.begin() + 3}, {}),
          "the file ends early: no end message after the last complete row (T = 80.00 s); the run was "
          "interrupted"},
+        {reportText({rows.begin(), rows.begin() + 1}, {}),
+         "the file ends early: no end message after the last complete row (T = 0.00 s); the run was "
+         "interrupted"},
         {reportText({rows.begin(), rows.begin() + 3}, {}) + rows[3].substr(0, 20),
          "the file ends early: no end message after the last complete row (T = 80.00 s); the run was "
          "interrupted; the row cut short at line 28 is left out"},
@@ -325,6 +330,19 @@ TEST(Summary, LeavesOutValuesShownAsAsterisks) {
     EXPECT_EQ(first[4], "9.695");
     EXPECT_EQ(first[6], "4.00");
     EXPECT_EQ(lines.back(), "2 values of the table show asterisks (too wide for the field) and are left out.");
+    lines = linesOf(summarise(reportText({rowLine(0, s), rowLine(2, wide)}, normalEnd)));
+    EXPECT_EQ(lines.back(), "1 value of the table shows asterisks (too wide for the field) and is left out.");
+}
+
+// A row every time step, or every few.
+TEST(Summary, TellsHowOftenARowIsWritten) {
+    const std::pair<int, std::string> cases[] = {{1, "a row every 1 time step"}, {2, "a row every 2 time steps"}};
+    for (const auto& [every, text] : cases) {
+        HeaderTexts texts;
+        texts.FREQ = integerText(every, 5);
+        std::vector<std::string> lines = linesOf(summarise(reportText(floodRows(), normalEnd, texts)));
+        EXPECT_TRUE(lineAfter(lines, "Computation").ends_with("s   " + text)) << lineAfter(lines, "Computation");
+    }
 }
 
 TEST(Summary, ReportWithoutRows) {
@@ -365,6 +383,16 @@ TEST(SummaryFigures, FloodVolumesAndTheShareThatCameOut) {
     EXPECT_FALSE(s.unstable);
     ASSERT_TRUE(s.outflowShareKnown);
     EXPECT_NEAR(s.outflowShare, 9.0 / 15.405, 1e-4);
+}
+
+// A row whose time is shown as asterisks has no place in the time integral:
+// the flood volumes are those of the rows before it.
+TEST(SummaryFigures, ARowWithoutItsTimeAddsNoVolume) {
+    std::vector<std::string> rows = triangleRows(2400);
+    rows.push_back(rowLine(12345678.0, {{{10.595, 2.0, 0.96}, {10.595, 2.0, 0.96}, {10.595, 2.0, 0.96}}}));
+    ReportSummary s = figuresOf(reportText(rows, normalEnd));
+    EXPECT_NEAR(s.stations[0].floodVolume, 15.405 * 600, 0.5);
+    EXPECT_NEAR(s.stations[2].floodVolume, 9.0 * 600, 0.5);
 }
 
 TEST(SummaryFigures, AWaveStillPassingIsNotPassed) {
@@ -443,6 +471,44 @@ TEST(SummaryFigures, TheStabilityBoundsOnBothSides) {
         EXPECT_EQ(s.stations[2].unstable, c.unstable);
         EXPECT_EQ(s.unstable, c.unstable);
     }
+}
+
+// A swing exactly as large as the dead band is not counted, whether it comes
+// before the flood or after it: Q0 = 10.5 and QMAX = 60.5 m3/s make the band
+// 0.5 m3/s, and 10.5 and 11.0 are exact in binary, so are their differences.
+TEST(SummaryFigures, ASwingAsLargeAsTheDeadBandIsNotCounted) {
+    const std::vector<double> flood = {10.5, 60.5, 10.5};
+    std::vector<double> before = withSwings({10.5}, 11.0, 5);
+    before.insert(before.end(), flood.begin() + 1, flood.end());
+    const std::pair<const char*, std::vector<double>> cases[] = {
+        {"swings before the flood", before},
+        {"swings after the flood", withSwings(flood, 11.0, 5)},
+        // The first rise, as large as the band, does not start a swing: the
+        // fall after it does, from 10.5 (the range is 50.6 m3/s).
+        {"a first rise as large as the band, then a fall", {10.5, 11.0, 9.9, 60.5, 10.5}},
+    };
+    for (const auto& [what, Q] : cases) {
+        SCOPED_TRACE(what);
+        HeaderTexts texts;
+        texts.Qo = fixedText(10.5, 8, 3);
+        texts.QMAX = fixedText(60.5, 8, 3);
+        ReportSummary s = figuresOf(reportText(rowsOf(Q), normalEnd, texts));
+        EXPECT_NEAR(s.stations[2].oscillation, 1.0, 1e-9);
+    }
+}
+
+// A first station whose flood volume is nil (the discharge as far below Q0
+// as it rose above it) has no share to give: the outflow is not known.
+TEST(SummaryFigures, NoShareOfANilFloodVolume) {
+    HeaderTexts texts;
+    texts.Qo = fixedText(10.5, 8, 3);
+    texts.QMAX = fixedText(20.5, 8, 3);
+    ReportSummary s = figuresOf(reportText(rowsOf({10.5, 20.5, 10.5, 0.5, 10.5, 10.5}), normalEnd, texts));
+    EXPECT_EQ(s.stations[0].floodVolume, 0.0);
+    EXPECT_TRUE(s.stations[0].floodPassed);
+    EXPECT_FALSE(s.outflowShareKnown);
+    std::vector<std::string> lines = linesOf(formatSummary(s, "r.txt"));
+    EXPECT_TRUE(lineAfter(lines, "Outflow").starts_with("not known")) << lineAfter(lines, "Outflow");
 }
 
 // The wave has passed a station when its peak is behind and its discharge
@@ -559,6 +625,15 @@ TEST(SummaryFigures, LengthAndPositionsShownAsAsterisksAreDerived) {
     EXPECT_EQ(s.header.x[1].view(), "10000.000");
     EXPECT_EQ(s.header.x[2].view(), "20000.000");
     EXPECT_EQ(s.header.x[0].view(), "0.000");
+    EXPECT_NE(formatSummary(s, "r.txt").find("The report shows asterisks for LT and x at nodes 51 and 101 (too wide"),
+              std::string::npos);
+
+    // One position alone.
+    texts.stations(1, 11, 101, 200);  // x = 0, 2000, 20000 (asterisks)
+    s = figuresOf(reportText(triangleRows(100), normalEnd, texts));
+    EXPECT_EQ(s.derivedX, (std::array<bool, 3>{false, false, true}));
+    EXPECT_NE(formatSummary(s, "r.txt").find("The report shows asterisks for LT and x at node 101 (too wide"),
+              std::string::npos);
 }
 
 }  // namespace

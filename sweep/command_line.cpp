@@ -13,6 +13,7 @@
 
 #include "common/write_all.hpp"
 #include "sweep/canal_process.hpp"
+#include "sweep/fit.hpp"
 #include "sweep/case_file.hpp"
 #include "sweep/messages.hpp"
 #include "sweep/plan.hpp"
@@ -168,6 +169,25 @@ int runCommandLine(int argc, char** argv) {
         "case file or output folder refused.");
     verify->add_option("--canal", canalGiven, "the canal program (default: beside canal-sweep, else on the PATH)");
 
+    FitSetup fit;
+    CLI::App* fitCommand = app.add_subcommand(
+        "fit", "Find the values of keys of a case (default n) whose discharge at a station agrees best with an "
+               "observed hydrograph (the least 1 - NSE), and write DIR/fit.csv and DIR/best");
+    fitCommand->add_option("CASE", casePath, "the case file, without a [sweep] table")->required();
+    fitCommand->add_option("--observed", fit.observed, "the observed hydrograph: CSV with the header time_s,Q_m3s")
+        ->required();
+    fitCommand->add_option("--station", fit.station, "the node observed: one of the case's stations")->required();
+    fitCommand->add_option("--parameter", fit.parameters,
+                           "KEY=LOW:HIGH, a key as [sweep] names it with its bounds (default n=0.01:0.08)");
+    fitCommand->add_option("--most-runs", fit.mostRuns, "the most canal runs the search makes (default 60)")
+        ->check(CLI::Range(3, 10000));
+    fitCommand->add_option("-o,--output", dir, "the folder of the runs, fit.csv and best/")->required();
+    fitCommand->add_option("--canal", canalGiven, "the canal program (default: beside canal-sweep, else on the PATH)");
+    fitCommand->footer(
+        "Exit status: 0 a best fit found, 3 no run gave one, 1 the runs could not be made or were interrupted, "
+        "2 a command line, case file (one with a [sweep] among them), observed file, station or output folder "
+        "refused.");
+
     CLI::App* collect = app.add_subcommand("collect", "Write DIR/summary.csv from the folders of a planned sweep");
     collect->add_option("DIR", dir, "the sweep's folder")->required();
 
@@ -209,6 +229,11 @@ int runCommandLine(int argc, char** argv) {
         return exitFailure;
     }
     if (plan->parsed()) return planSweep(file, variants, canal, dir);
+    if (fitCommand->parsed()) {
+        fit.canal = canal;
+        fit.dir = dir;
+        return fitCase(file, fit);
+    }
     if (verify->parsed()) return verifyCase(file, variants, VerifySetup{canal, dir, jobs, resume});
     RunSetup setup;
     setup.canal = canal;
