@@ -2,6 +2,7 @@
 // failures as lines, the folder rules, interruption and resumption, and the
 // same table through plan, GNU parallel and collect.
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -139,6 +140,93 @@ TEST(SweepRun, FailedVariantsAreLinesOfTheTable) {
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[1].rfind("step-1,1,0,normal end,", 0), 0u) << lines[1];
     EXPECT_EQ(lines[4].rfind("step-5,5,2,Courant stop,", 0), 0u) << lines[4];
+}
+
+// A smooth run and one canal ends normally but canal-results finds
+// unstable (the channel of the shipped unstable example at 2 s, cured at
+// 0.75 s): only the first ended normally, exit 3.
+TEST(SweepRun, StableAndUnstableTogether) {
+    TempDir dir;
+    std::string text = readFile(std::string(CANAL_SOURCE_DIR) + "/examples/unstable.toml");
+    text += "\n[sweep]\nstep = [0.75, 2]\n";
+    writeFile(dir.file("case.toml"), text);
+    auto result = sweep({"run", dir.file("case.toml"), "-o", dir.file("out")});
+    EXPECT_EQ(result.exitStatus, 3) << result.err;
+    EXPECT_EQ(linesOf(result.err).back(),
+              "canal-sweep: 2 variants: 1 ended normally, 1 did not; the table is " + dir.file("out") + "/summary.csv");
+    const auto lines = linesOf(readFile(dir.file("out/summary.csv")));
+    // Each station's line of a variant starts with its ending; canal-results
+    // finds the oscillation downstream, at some station of step-2.
+    const struct {
+        const char* start;  // the variant, its step, canal's status, the ending
+        bool someUnstable;  // a station line ends ",unstable"
+    } expected[] = {{"step-0.75,0.75,0,normal end,", false}, {"step-2,2,0,\"normal end, unstable\",", true}};
+    for (const auto& e : expected) {
+        const std::string variant = std::string(e.start).substr(0, std::string(e.start).find(',') + 1);
+        std::size_t stations = 0, unstable = 0;
+        for (const std::string& line : lines) {
+            if (line.rfind(variant, 0) != 0) continue;
+            ++stations;
+            EXPECT_EQ(line.rfind(e.start, 0), 0u) << line;
+            unstable += line.size() > 9 && line.substr(line.size() - 9) == ",unstable";
+        }
+        EXPECT_EQ(stations, 3u) << e.start;
+        EXPECT_EQ(unstable > 0, e.someUnstable) << e.start;
+    }
+}
+
+// --resume compares the case whole: a case file that is the folder's copy
+// cut short (here the fall 400 s is now 40 s, the last line without its
+// line end) is another case, refused.
+TEST(SweepRun, ResumeRefusesACaseThatIsAPrefixOfTheFoldersCopy) {
+    TempDir dir;
+    std::string text = smallCase("");
+    const std::string inflow = "[inflow]\nrise = 20\npeak = 6\nfall = 40\n";
+    text.erase(text.find(inflow), inflow.size());
+    text = "[sweep]\npeak = [4, 5]\n" + text + "[inflow]\nrise = 20\npeak = 6\nfall = 40";
+    writeFile(dir.file("long.toml"), text + "0");
+    writeFile(dir.file("short.toml"), text);
+    ASSERT_EQ(sweep({"run", dir.file("long.toml"), "-o", dir.file("out")}).exitStatus, 0);
+    fs::remove(dir.file("out/peak-5/status.txt"));
+    auto resumed = sweep({"run", dir.file("short.toml"), "-o", dir.file("out"), "--resume"});
+    EXPECT_EQ(resumed.exitStatus, 2) << resumed.err;
+    EXPECT_NE(resumed.err.find("a sweep of another case"), std::string::npos) << resumed.err;
+    EXPECT_FALSE(fs::exists(dir.file("out/peak-5/status.txt")));
+}
+
+// A resumed sweep that stops on a failure counts the variants finished
+// before it with those it finished: here canal finds the disk full on the
+// one variant left (a --canal that says so), so 2 of 3 are kept, the third
+// is left unfinished and no table is written.
+TEST(SweepRun, AResumeThatStopsCountsTheVariantsFinishedBefore) {
+    TempDir dir;
+    writeFile(dir.file("case.toml"), smallCase("[sweep]\npeak = [4, 5, 6]\n"));
+    ASSERT_EQ(sweep({"run", dir.file("case.toml"), "-o", dir.file("out")}).exitStatus, 0);
+    fs::remove(dir.file("out/summary.csv"));
+    fs::remove(dir.file("out/peak-6/status.txt"));
+    writeFile(dir.file("canal"),
+              "#!/bin/sh\necho 'run-time error F6413: WRITE(r.txt) - no space left on the disk' >&2\nexit 1\n");
+    fs::permissions(dir.file("canal"), fs::perms::owner_all);
+    auto result = runExecutable({CANAL_SWEEP_EXE, "run", dir.file("case.toml"), "-o", dir.file("out"), "--resume",
+                                 "--canal", dir.file("canal")});
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_EQ(linesOf(result.err).back(), "canal-sweep: stopped: 2 of 3 variants finished and kept in " +
+                                              dir.file("out") + "; run again with --resume to finish the rest");
+    EXPECT_FALSE(fs::exists(dir.file("out/peak-6/status.txt")));
+    EXPECT_FALSE(fs::exists(dir.file("out/summary.csv")));
+}
+
+// collect on a folder that is not there, or is not a folder, refuses it:
+// exit 2, one line.
+TEST(SweepRun, CollectRefusesWhatIsNoFolder) {
+    TempDir dir;
+    writeFile(dir.file("file"), "not a folder\n");
+    for (const std::string& path : {dir.file("none"), dir.file("file"), dir.file("file/below")}) {
+        auto result = sweep({"collect", path});
+        EXPECT_EQ(result.exitStatus, 2) << path << result.err;
+        EXPECT_EQ(result.err.rfind("canal-sweep: " + path + ": ", 0), 0u) << result.err;
+        EXPECT_EQ(linesOf(result.err).size(), 1u) << result.err;
+    }
 }
 
 // An output folder that holds anything is refused, unless --resume, which

@@ -121,6 +121,27 @@ std::size_t finishedVariants(const std::string& dir) {
     return finished;
 }
 
+// Plants DIR/case.toml (one variant) and a --canal DIR/canal, the shell
+// script `script`, in which STARTED names a FIFO it writes to once it runs;
+// returns the FIFO's reading end (none on a failure).
+common::FileDescriptor plantCanal(const TempDir& dir, std::string script) {
+    writeFile(dir.file("case.toml"), smallCase(""));
+    const std::string started = dir.file("started");
+    if (::mkfifo(started.c_str(), 0600) != 0) return common::FileDescriptor();
+    for (std::size_t at; (at = script.find("STARTED")) != std::string::npos;) script.replace(at, 7, "'" + started + "'");
+    writeFile(dir.file("canal"), "#!/bin/sh\n" + script);
+    fs::permissions(dir.file("canal"), fs::perms::owner_all);
+    return common::FileDescriptor(::open(started.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+}
+
+// Whether the planted canal said it runs, within the bound.
+bool runStarted(common::FileDescriptor& events) {
+    pollfd ready{events.get(), POLLIN, 0};
+    const bool started = ::poll(&ready, 1, millisecondsLeft(Clock::now() + bound)) == 1;
+    events.reset();
+    return started;
+}
+
 // Each signal that would end the sweep is an interruption: the runs stop,
 // the finished variants stay, no table is written, and the exit status is 1,
 // even where variants that did not end normally (3) finished before it.
@@ -154,18 +175,12 @@ TEST(SweepInterrupt, ARunThatIgnoresTheInterruptionIsKilled) {
     const std::vector<std::vector<int>> sequences = {{SIGINT}, {SIGINT, SIGTERM}, {SIGHUP, SIGQUIT, SIGUSR1}};
     for (const auto& signals : sequences) {
         TempDir dir;
-        writeFile(dir.file("case.toml"), smallCase(""));
-        const std::string started = dir.file("started");
-        ASSERT_EQ(::mkfifo(started.c_str(), 0600), 0);
-        writeFile(dir.file("canal"), "#!/bin/sh\ntrap '' TERM INT HUP QUIT\nsleep 1000 &\necho $! > child.pid\n"
-                                     "echo started > '" + started + "'\nwait\nwait\n");
-        fs::permissions(dir.file("canal"), fs::perms::owner_all);
-        common::FileDescriptor events(::open(started.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        common::FileDescriptor events =
+            plantCanal(dir, "trap '' TERM INT HUP QUIT\nsleep 1000 &\necho $! > child.pid\necho started > STARTED\n"
+                            "wait\nwait\n");
         ASSERT_TRUE(events);
         Background sweep({"run", dir.file("case.toml"), "-o", dir.file("out"), "--canal", dir.file("canal")});
-        pollfd ready{events.get(), POLLIN, 0};
-        ASSERT_EQ(::poll(&ready, 1, millisecondsLeft(Clock::now() + bound)), 1) << "the run did not start";
-        events.reset();
+        ASSERT_TRUE(runStarted(events)) << "the run did not start";
 
         // Two real processes: the second is refused, whichever command.
         for (const std::vector<std::string>& second :
@@ -194,6 +209,27 @@ TEST(SweepInterrupt, ARunThatIgnoresTheInterruptionIsKilled) {
         const auto deadline = Clock::now() + bound;
         while (!ended() && Clock::now() < deadline) ::poll(nullptr, 0, 10);
         EXPECT_TRUE(ended()) << signals.size() << " " << readFile(statPath);
+    }
+}
+
+// The first interruption gives the runs SIGTERM, a signal they can take:
+// a run that ends on it, even with a status of its own (1 or 2, as a failed
+// or stopped run would), was stopped by the sweep, not finished, so --resume runs it.
+TEST(SweepInterrupt, TheFirstInterruptionIsATerminationTheRunCanTake) {
+    for (const char* status : {"1", "2"}) {
+        TempDir dir;
+        common::FileDescriptor events = plantCanal(dir, "trap 'echo TERM > \"" + dir.file("taken") + "\"; exit " +
+                                                            status + "' TERM\necho started > STARTED\n"
+                                                            "while :; do sleep 0.01; done\n");
+        ASSERT_TRUE(events);
+        Background sweep({"run", dir.file("case.toml"), "-o", dir.file("out"), "--canal", dir.file("canal")});
+        ASSERT_TRUE(runStarted(events)) << "the run did not start";
+        ::kill(sweep.pid(), SIGINT);
+        EXPECT_TRUE(sweep.readUntil("")) << sweep.err();
+        EXPECT_EQ(sweep.wait(), 1) << sweep.err();
+        EXPECT_EQ(readFile(dir.file("taken")), "TERM\n") << status;
+        EXPECT_FALSE(fs::exists(dir.file("out/case/status.txt"))) << status;
+        EXPECT_FALSE(fs::exists(dir.file("out/summary.csv"))) << status;
     }
 }
 

@@ -264,5 +264,50 @@ TEST(SweepFolder, ReadsOfAVariantStopAtTheirBounds) {
     }
 }
 
+// The exit status in status.txt names the ending: above 128 a signal (128 +
+// N), 128 itself and below an exit; and the sweep's own files read back by
+// collect are regular files, a folder in their place refused by name.
+TEST(SweepFolder, EachExitStatusHasItsEnding) {
+    TempDir dir;
+    finishedSweep(dir);
+    const struct {
+        const char* status;
+        const char* cells;  // the status and the ending of peak-5's lines
+        int exitStatus;
+    } statuses[] = {
+        {"0\n", ",0,normal end,", 0},
+        {"0", ",0,normal end,", 0},
+        {"129\n", ",129,killed by signal 1,", 3},
+        {"137\n", ",137,killed by signal 9,", 3},
+        {"128\n", ",128,normal end,", 3},
+    };
+    for (const auto& s : statuses) {
+        writeFile(dir.file("out/peak-5/status.txt"), s.status);
+        auto result = bounded({"collect", dir.file("out")});
+        EXPECT_EQ(result.exitStatus, s.exitStatus) << s.status << result.err;
+        std::size_t seen = 0;
+        for (const std::string& line : linesOf(readFile(dir.file("out/summary.csv")))) {
+            if (line.rfind("peak-5,", 0) != 0) continue;
+            ++seen;
+            EXPECT_NE(line.find(s.cells), std::string::npos) << s.status << line;
+        }
+        EXPECT_EQ(seen, 3u) << s.status;
+    }
+    writeFile(dir.file("out/peak-5/status.txt"), "0\n");
+    for (const char* own : {"case.toml", "variants.csv"}) {
+        const std::string path = dir.file("out/") + own;
+        const std::string before = readFile(path);
+        fs::remove(path);
+        fs::create_directory(path);
+        fs::remove(dir.file("out/summary.csv"));
+        auto result = bounded({"collect", dir.file("out")});
+        EXPECT_EQ(result.exitStatus, 2) << own << result.err;
+        EXPECT_EQ(result.err, "canal-sweep: " + path + ": not a regular file\n") << own;
+        EXPECT_FALSE(fs::exists(dir.file("out/summary.csv"))) << own;
+        fs::remove(path);
+        writeFile(path, before);
+    }
+}
+
 }  // namespace
 }  // namespace canal::sweep
