@@ -22,7 +22,7 @@
 #include "sweep/hydrograph_agreement.hpp"
 #include "sweep/messages.hpp"
 #include "sweep/normal_depth.hpp"
-#include "sweep/observed_hydrograph.hpp"
+#include "common/observed_hydrograph.hpp"
 #include "sweep/outcome.hpp"
 #include "sweep/run_files.hpp"
 #include "sweep/runner.hpp"
@@ -134,7 +134,7 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
     }
     ObservedHydrograph observed;
     std::string error;
-    if (!readObservedHydrograph(setup.observed, base.duration.value, observed, error)) {
+    if (!common::readObservedHydrograph(setup.observed, base.duration.value, observed, error)) {
         reportError(error);
         return exitUsage;
     }

@@ -21,9 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "sweep/observed_hydrograph.hpp"
+#include "common/observed_hydrograph.hpp"
 
 namespace canal::sweep {
+
+using common::ObservedHydrograph;
 
 struct HydrographAgreement {
     std::size_t points = 0;
