@@ -1,5 +1,6 @@
 #include "common/observed_hydrograph.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -86,6 +87,34 @@ bool parseObservedHydrograph(std::string_view content, const std::string& name, 
                 ", at least " + std::to_string(fewestObservedPoints) + " are needed";
         observed = ObservedHydrograph{};
         return false;
+    }
+    return true;
+}
+
+bool interpolateInTime(const ObservedHydrograph& simulated, const std::vector<double>& times,
+                       std::vector<double>& values, std::string& why) {
+    values.clear();
+    const std::vector<double>& t = simulated.time;
+    const std::vector<double>& q = simulated.discharge;
+    if (t.empty()) {
+        why = "the run has no rows";
+        return false;
+    }
+    for (double time : times) {
+        if (time < t.front() || time > t.back()) {
+            why = "the run's rows go from " + secondsText(t.front()) + " s to " + secondsText(t.back()) + " s" +
+                  ", the observed time " + secondsText(time) + " s is outside them";
+            values.clear();
+            return false;
+        }
+        // The first row after `time`; the one before it is at or before.
+        const std::size_t after = static_cast<std::size_t>(std::upper_bound(t.begin(), t.end(), time) - t.begin());
+        if (after == t.size()) {
+            values.push_back(q.back());
+            continue;
+        }
+        const std::size_t before = after - 1;
+        values.push_back(q[before] + (q[after] - q[before]) * ((time - t[before]) / (t[after] - t[before])));
     }
     return true;
 }

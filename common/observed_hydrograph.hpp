@@ -36,4 +36,11 @@ bool readObservedHydrograph(const std::string& path, double duration, ObservedHy
 bool parseObservedHydrograph(std::string_view content, const std::string& name, double duration,
                              ObservedHydrograph& observed, std::string& error);
 
+/// The simulated series at `times`: linear in time between the rows of
+/// `simulated` (times strictly increasing) that bracket each time. Returns
+/// false with the reason when a time lies outside the rows (a run that
+/// ended before it).
+bool interpolateInTime(const ObservedHydrograph& simulated, const std::vector<double>& times,
+                       std::vector<double>& values, std::string& why);
+
 }  // namespace canal::common
