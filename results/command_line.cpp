@@ -319,10 +319,17 @@ int readPeakBands(const Arguments& a, const PlotReport& report, std::vector<Peak
         if (peak[0] != variant || peak[1] != family) continue;
         any = true;
         if (peak[5] != "peak_Q_m3s") continue;
+        // The station by its place in the table: a refinement in space has
+        // it at another node of each grid, at the same x.
         int k = -1;
-        for (int s : distinctStations(h))
-            if (std::string(h.station[static_cast<std::size_t>(s)].view()) == peak[3]) k = s;
-        if (k < 0) return fileError(a.gci, "node " + printable(peak[3]) + " is not a station of " + printable(report.file));
+        const int place = peak[2].size() == 1 ? peak[2][0] - '1' : -1;
+        if (place >= 0 && place < 3)
+            for (int s : distinctStations(h)) {
+                const ShownValue& x = h.x[static_cast<std::size_t>(s)];
+                const ShownValue& own = h.x[static_cast<std::size_t>(place)];
+                if (k < 0 && (s == place || (x.shown && own.shown && x.value == own.value))) k = s;
+            }
+        if (k < 0) return fileError(a.gci, "station " + printable(peak[2]) + " is not a station of " + printable(report.file));
         PeakBand b;
         b.station = k;
         std::string gci = peak[13];

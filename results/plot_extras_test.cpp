@@ -79,7 +79,8 @@ TEST(PlotExtras, TheObservedSeriesIsDrawnAtItsStationAndNamedInTheLegend) {
 
 // A verify.csv of the fixture's stations: in the time family a monotone
 // peak, one within resolution and an oscillatory one; in the space-time
-// family another GCI.
+// family another GCI, at the second station, numbered as a grid twice as
+// fine numbers it.
 std::string verifyCsv(const std::string& variant = "flood") {
     std::string csv = "variant,family,station,node,x_m,figure,coarse,medium,fine,convergence,order,extrapolated,"
                       "gci_pct,gci\n";
@@ -94,8 +95,9 @@ std::string verifyCsv(const std::string& variant = "flood") {
     line("time", 2, 6, "peak_time_s", "400.00", "within resolution", "", "<0.01");
     line("time", 3, 11, "peak_Q_m3s", "20.000", "oscillatory", "", "");
     line("time", 3, 11, "peak_time_s", "520.00", "within resolution", "", "<0.01");
-    line("space-time", 1, 1, "peak_Q_m3s", "25.000", "monotone", "9.9", "2.4750");
-    line("space-time", 1, 1, "peak_time_s", "280.00", "within resolution", "", "<0.01");
+    // Refined in space, the station is at another node of the finer grid.
+    line("space-time", 2, 21, "peak_Q_m3s", "22.500", "monotone", "9.9", "2.2275");
+    line("space-time", 2, 21, "peak_time_s", "400.00", "within resolution", "", "<0.01");
     return csv;
 }
 
