@@ -12,8 +12,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
 cp "$build/app/canal" "$build/sweep/canal-sweep" "$build/results/canal-results" "$work/bin/"
-cp "$root/examples/trapezoid.toml" "$root/examples/trapezoid-gauge.csv" "$work/"
+mkdir "$work/examples"
+cp "$root/examples/trapezoid.toml" "$root/examples/trapezoid-gauge.csv" "$work/examples/"
 cd "$work"
-bin/canal-sweep fit trapezoid.toml --observed trapezoid-gauge.csv --station 11 -o fit 2>/dev/null
-cp fit/fit.png "$root/docs/fit-trapezoid.png"
-bin/canal-sweep verify trapezoid.toml -o verify 2>/dev/null || true
+bin/canal-sweep fit examples/trapezoid.toml --observed examples/trapezoid-gauge.csv --station 11 -o fit/trapezoid 2>/dev/null
+cp fit/trapezoid/fit.png "$root/docs/fit-trapezoid.png"
+bin/canal-sweep verify examples/trapezoid.toml -o verify/trapezoid 2>/dev/null || true
