@@ -55,7 +55,7 @@ constexpr std::string_view helpText =
     "                       --observed-station, else the station whose discharge\n"
     "                       (of the first report) agrees with it best\n"
     "  plot ... --gci VERIFY.csv\n"
-    "                       the peak discharge of each station \u00b1 its GCI, from\n"
+    "                       the peak discharge of each station +/- its GCI, from\n"
     "                       the verify.csv of canal-sweep verify, as a bar at the\n"
     "                       time of the peak: FAMILY time (default) or space-time,\n"
     "                       NAME the variant (needed when the file has several)\n"
