@@ -20,6 +20,9 @@ std::string resultsBeside() {
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) return {};
     std::string me(self, static_cast<std::size_t>(length));
+    // Only canal-sweep itself: the library in another program (the Python
+    // module) has no canal-results beside it.
+    if (me.substr(me.rfind('/') + 1) != "canal-sweep") return {};
     const std::string beside = me.substr(0, me.rfind('/') + 1) + "canal-results";
     struct stat st;
     if (::stat(beside.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(beside.c_str(), X_OK) != 0) return {};

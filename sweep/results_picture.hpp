@@ -8,7 +8,8 @@
 
 namespace canal::sweep {
 
-/// canal-results beside this program, or an empty string when there is none.
+/// canal-results beside this program (when it is canal-sweep), or an empty
+/// string when there is none.
 std::string resultsBeside();
 
 /// Draws `picture` by canal-results with `arguments` (after the program's
