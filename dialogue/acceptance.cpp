@@ -70,4 +70,6 @@ HydrographEndData deriveHydrographEnd(float TASC, float TDEP) {
     return data;
 }
 
+std::int32_t rowStepNumber(float T, float DT) { return static_cast<std::int32_t>(double{T} / DT); }
+
 }  // namespace canal

@@ -85,4 +85,9 @@ struct HydrographEndData {
 };
 HydrographEndData deriveHydrographEnd(float TASC, float TDEP);
 
+/// The step number a results row at time T is taken for: T / DT truncated.
+/// There is no step counter, so it may fall just short of the steps taken or
+/// pass them; a row is written when it is a multiple of FREQ.
+std::int32_t rowStepNumber(float T, float DT);
+
 }  // namespace canal

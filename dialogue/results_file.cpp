@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "dialogue/acceptance.hpp"
 #include "textio/fields.hpp"
 #include "textio/fpmath.hpp"
 #include "textio/records.hpp"
@@ -128,9 +129,7 @@ void writeResultsHeader(const RunState& s, OutputChannel& results) {
 }
 
 void writeResultsRow(const RunState& s, float T, OutputChannel& results) {
-    // No step counter: the number of steps is taken from the accumulated T
-    // as it stands, and the quotient may fall just short of it or pass it.
-    const auto N = static_cast<std::int32_t>(double{T} / s.DT);
+    const std::int32_t N = rowStepNumber(T, s.DT);
     if (N % s.FREQ != 0) return;
     const FieldValue values[] = {
         value(T),

@@ -84,7 +84,7 @@ bool readAsCanal(const Case& c, CanalValues& v, std::string& key, std::string& r
     // of canal's questions.
     const AnswerParts parts = answerParts(c);
     const std::vector<std::string> head = answerLines(parts.head);
-    const std::vector<std::string> tail = answerLines(parts.tail);
+    const std::vector<std::string> tail = answerLines(parts.byInterval ? parts.beforeEvery : parts.tail);
     Reading r{key, reason};
     std::size_t at = 0;
     const struct {
@@ -112,6 +112,8 @@ bool readAsCanal(const Case& c, CanalValues& v, std::string& key, std::string& r
     if (!r.real("time.duration", tail.at(at++), v.TMAX)) return false;
     const canal::ReadStatus stations = readIntegersLine(tail.at(at++), std::span<std::int32_t>(v.STATION));
     if (stations != readSucceeded) return r.fail("output.stations", stations);
+    // With an interval, FREQ waits for the step.
+    if (parts.byInterval) return true;
     return r.integer("output.every", tail.at(at++), v.FREQ);
 }
 

@@ -31,7 +31,8 @@ struct CanalValues {
 };
 
 /// Reads every answer of `c` but the time step (which may wait for the
-/// DTMAX canal shows) with canal's reader. Returns false with the key and
+/// DTMAX canal shows) and, with an interval, FREQ (which follows from the
+/// step: `FREQ` stays 0) with canal's reader. Returns false with the key and
 /// the reason at the first answer canal would not take as it is written.
 bool readAsCanal(const Case& c, CanalValues& values, std::string& key, std::string& reason);
 

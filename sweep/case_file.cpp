@@ -32,7 +32,9 @@ const std::vector<KeyRule> rules = {
     {"time", "step", KeyKind::step, true, "time step DT, s, or \"DTMAX/k\": the DTMAX canal shows over k"},
     {"time", "duration", KeyKind::real, true, "duration TMAX, s"},
     {"output", "stations", KeyKind::stations, true, "three node numbers to tabulate, 1 to NN"},
-    {"output", "every", KeyKind::count, true, "a results row every so many time steps (FREQ)"},
+    {"output", "every", KeyKind::count, false, "a results row every so many time steps (FREQ; or interval)"},
+    {"output", "interval", KeyKind::real, false,
+     "a results row every so many seconds, in place of every: the step is made to divide it"},
     {"output", "results", KeyKind::name, true, "name of the results file"},
 };
 
@@ -126,6 +128,7 @@ bool readValue(Reader& r, const KeyRule& rule, const toml::node& node, Case& c) 
         case KeyKind::count:
             if (rule.key == "reaches") c.reachesGiven = true;
             if (rule.key == "Q0") c.Q0Given = true;
+            if (rule.key == "interval") c.intervalGiven = true;
             return readNumber(r, where, rule, node, *numberField(c, rule.key));
         case KeyKind::step: return readStep(r, where, node, c.step);
         case KeyKind::stations: return readStations(r, where, node, c.stations);
@@ -296,6 +299,15 @@ bool parseCaseFile(const std::string& path, std::string text, CaseFile& file, st
         return r.fail("channel.Q0", "give hn or Q0, not both (Q0 sets the normal depth hn)");
     if (!hnGiven && !Q0Given)
         return r.fail("channel.hn", "missing (normal depth of the base flow, m; or Q0, the base flow, m3/s)");
+    // The rows by steps or by seconds, not both.
+    const KeyRule& every = *findRule("output", "every");
+    const KeyRule& interval = *findRule("output", "interval");
+    const bool everyGiven = isSwept(file, every) || document["output"]["every"];
+    const bool intervalGiven = isSwept(file, interval) || document["output"]["interval"];
+    if (everyGiven && intervalGiven)
+        return r.fail("output.interval", "give every or interval, not both (interval sets FREQ from the step)");
+    if (!everyGiven && !intervalGiven)
+        return r.fail("output.every", "missing (a results row every so many time steps; or interval, in seconds)");
     for (const KeyRule& rule : rules) {
         if (!rule.required || isSwept(file, rule)) continue;
         if (!document[rule.table][rule.key])

@@ -38,6 +38,8 @@ struct Case {
     Number duration;             //         TMAX, s
     std::array<Number, 3> stations;  // [output]: node numbers
     Number every;                    //           FREQ, time steps
+    bool intervalGiven = false;      //           interval in place of every:
+    Number interval;                 //           s, FREQ = interval / DT
     std::string results;             //           results-file name
 };
 

@@ -19,6 +19,7 @@ Number* numberField(Case& c, std::string_view key) {
     if (key == "reaches") return &c.reaches;
     if (key == "duration") return &c.duration;
     if (key == "every") return &c.every;
+    if (key == "interval") return &c.interval;
     return nullptr;
 }
 
@@ -51,6 +52,7 @@ void applySweptValue(Case& c, const KeyRule& rule, const SweptValue& value) {
     *numberField(c, rule.key) = value.number;
     if (rule.key == "reaches") c.reachesGiven = true;
     if (rule.key == "Q0") c.Q0Given = true;
+    if (rule.key == "interval") c.intervalGiven = true;
 }
 
 const std::string& sweptText(const KeyRule& rule, const SweptValue& value) {

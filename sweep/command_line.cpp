@@ -38,8 +38,9 @@ unsigned coreCount() {
     return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
-// A case file read, its variants listed and every one checked.
-bool loadCase(const std::string& path, CaseFile& file, std::vector<Variant>& variants) {
+// A case file read, its variants listed and every one checked; with `warn`,
+// a step above the Courant limit at the flood peak is said.
+bool loadCase(const std::string& path, CaseFile& file, std::vector<Variant>& variants, bool warn) {
     std::string error;
     std::size_t count = 0;
     if (!readCaseFile(path, file, error) || !countVariants(file, count, error)) {
@@ -47,10 +48,17 @@ bool loadCase(const std::string& path, CaseFile& file, std::vector<Variant>& var
         return false;
     }
     variants = listVariants(file);
-    if (!validateVariants(file, variants, error)) {
+    std::vector<std::string> warnings;
+    if (!validateVariants(file, variants, error, warn ? &warnings : nullptr)) {
         reportError(error);
         return false;
     }
+    // One line for a sweep, however many variants: the first, and a count.
+    if (!warnings.empty())
+        reportWarning(warnings.front() +
+                      (warnings.size() == 1 ? std::string()
+                                            : " (and " + std::to_string(warnings.size() - 1) +
+                                                  (warnings.size() == 2 ? " other variant)" : " other variants)")));
     return true;
 }
 
@@ -211,7 +219,8 @@ int runCommandLine(int argc, char** argv) {
 
     CaseFile file;
     std::vector<Variant> variants;
-    if (!loadCase(casePath, file, variants)) return exitUsage;
+    // verify makes its own steps from the case's, halving them.
+    if (!loadCase(casePath, file, variants, !verify->parsed())) return exitUsage;
     if (answers->parsed()) return printAnswers(file, variants, variantName, canalGiven);
 
     std::string canal, error;

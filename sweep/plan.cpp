@@ -125,7 +125,8 @@ bool resolveAnswers(const std::string& canal, const Folder& scratch, const Case&
     double shown = 0.0, seconds = 0.0;
     std::string step;
     if (!probeShownDTMAX(canal, scratch, parts.head, shown, error)) return false;
-    if (!relativeStepAnswer(shown, c.step.divisor, step, seconds, error)) return false;
+    if (!relativeStepAnswer(shown, c.step.divisor, parts.interval, parts.duration, step, seconds, error))
+        return false;
     answers = joinAnswers(parts, step);
     return true;
 }
@@ -188,7 +189,7 @@ int planSweep(const CaseFile& file, const std::vector<Variant>& variants, const 
                 }
                 double shown = 0.0, seconds = 0.0;
                 if (!probeShownDTMAX(canal, scratch, parts.head, shown, error) ||
-                    !relativeStepAnswer(shown, c.step.divisor, step, seconds, error)) {
+                    !relativeStepAnswer(shown, c.step.divisor, parts.interval, parts.duration, step, seconds, error)) {
                     reportError(file.path + ": time.step: " + error + " (variant " + v.name + ")");
                     return exitFailure;
                 }

@@ -16,8 +16,9 @@ void giveStep(const std::string& name, VariantRun& r, ShownDTMAX found, double s
     if (found == ShownDTMAX::notYet) return;
     std::string answer, reason;
     double seconds = 0.0;
-    if (found == ShownDTMAX::number && relativeStepAnswer(shown, r.divisor, answer, seconds, reason)) {
-        const std::string rest = answer + "\n" + r.parts.tail;
+    if (found == ShownDTMAX::number &&
+        relativeStepAnswer(shown, r.divisor, r.parts.interval, r.parts.duration, answer, seconds, reason)) {
+        const std::string rest = answer + "\n" + tailAnswers(r.parts, answer);
         if (common::writeAll(r.child.in.get(), rest)) r.answers += rest;
     } else {
         // canal finds the end of its answers at the step question and stops.

@@ -216,7 +216,12 @@ TEST(SweepInterrupt, AFullStandardErrorStopsNoInterruption) {
     ::kill(sweep.pid(), SIGINT);
     EXPECT_EQ(sweep.wait(), 1) << "the sweep did not end on its interruption";
     EXPECT_TRUE(sweep.readUntil(""));
-    EXPECT_EQ(sweep.err().rfind("1/3000 peak-", 0), 0u) << sweep.err().substr(0, 100);
+    // The warnings before the runs (the largest peaks are above the Courant
+    // limit of this step), then the progress.
+    std::string err = sweep.err();
+    while (err.rfind("canal-sweep: warning: ", 0) == 0 && err.find('\n') != std::string::npos)
+        err.erase(0, err.find('\n') + 1);
+    EXPECT_EQ(err.rfind("1/3000 peak-", 0), 0u) << err.substr(0, 100);
     EXPECT_FALSE(fs::exists(dir.file("out/summary.csv")));
     EXPECT_LT(finishedVariants(dir.file("out")), 3000u);
 }

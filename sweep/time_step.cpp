@@ -1,6 +1,8 @@
 #include "sweep/time_step.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -15,6 +17,24 @@ namespace {
 // The end of the time-step message that shows DTMAX, and the field after it.
 constexpr std::string_view dtmaxLabel = "DTMAX= DX / (ABS(Uo) + Co) : ";
 constexpr std::size_t dtmaxWidth = static_cast<std::size_t>(shownDTMAXWidth);
+
+// A step of a message, to six significant digits: given back as it is
+// written, it divides the interval to canal's precision.
+std::string stepText(double value) {
+    const int magnitude = static_cast<int>(std::floor(std::log10(value)));
+    const int decimals = std::max(0, 5 - magnitude);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string t = text;
+    if (t.find('.') != std::string::npos) {
+        while (t.back() == '0') t.pop_back();
+        if (t.back() == '.') t.pop_back();
+    }
+    return t;
+}
+
+// DTMAX / divisor as an answer, below every DTMAX that shows as `shown`.
+bool shareOfShown(double shown, double divisor, std::string& answer, double& seconds, std::string& reason);
 
 }  // namespace
 
@@ -55,7 +75,76 @@ ShownDTMAX ShownDTMAXWatch::feed(std::string_view piece, double& shown) {
     return found;
 }
 
-bool relativeStepAnswer(double shown, double divisor, std::string& answer, double& seconds, std::string& reason) {
+bool relativeStepAnswer(double shown, double divisor, double interval, double duration, std::string& answer,
+                        double& seconds, std::string& reason) {
+    if (!shareOfShown(shown, divisor, answer, seconds, reason)) return false;
+    if (!(interval > 0.0)) return true;
+    // "/" keeps canal's own DTMAX, which may lie up to half a unit of the
+    // shown decimal below it: a step in seconds stays below that.
+    if (answer == "/") seconds = (shown - 0.0005) * (1.0 - 1e-6);
+    lowerToInterval(interval, seconds, duration, answer, seconds);
+    return true;
+}
+
+void lowerToInterval(double interval, double seconds, double duration, std::string& answer, double& lowered) {
+    double k = std::ceil(interval / seconds);
+    if (k < 1.0) k = 1.0;
+    // The quotient's rounding may leave interval / k a hair above the step.
+    while (interval / k > seconds) k += 1.0;
+    const float TMAX = static_cast<float>(duration);
+    constexpr int candidates = 16;
+    for (int i = 0; i < candidates && k + i <= double{INT32_MAX}; ++i) {
+        const std::string text = numberText(interval / (k + i), false);
+        float DT = 0.0f;
+        std::string ignored;
+        if (readStepAsCanal(text, 0.0f, DT, ignored) && DT > 0.0f &&
+            rowsOnMultiples(DT, static_cast<std::int32_t>(k + i), TMAX)) {
+            k += i;
+            break;
+        }
+    }
+    lowered = interval / k;
+    answer = numberText(lowered, false);
+}
+
+bool rowsOnMultiples(float DT, std::int32_t FREQ, float TMAX) {
+    // canal's clock: the sum rounded to single precision at each step, the
+    // end test on the sum before it is rounded.
+    float T = 0.0f;
+    for (std::int64_t n = 0;; ++n) {
+        if ((rowStepNumber(T, DT) % FREQ == 0) != (n % FREQ == 0)) return false;
+        if (double{T} + DT > TMAX) return true;
+        const float next = static_cast<float>(double{T} + DT);
+        if (next == T) return true;  // canal stops on a clock that stands still
+        T = next;
+    }
+}
+
+bool stepDividesInterval(double interval, double seconds, std::int64_t& k, std::string& reason) {
+    if (interval < seconds) {
+        reason = "the interval " + numberText(interval, false) + " s is below the step " + numberText(seconds, false) +
+                 " s: a row needs at least one step";
+        return false;
+    }
+    const double quotient = interval / seconds;
+    const double whole = std::round(quotient);
+    // canal holds the step in single precision: a step given to its
+    // precision divides the interval.
+    constexpr double precision = 1e-6;
+    if (std::fabs(whole * seconds - interval) <= precision * interval && whole <= double{INT32_MAX}) {
+        k = static_cast<std::int64_t>(whole);
+        return true;
+    }
+    const double below = std::floor(quotient);
+    reason = "the step " + numberText(seconds, false) + " s does not divide the interval " +
+             numberText(interval, false) + " s: the nearest steps that do are " +
+             stepText(interval / (below + 1.0)) + " s and " + stepText(interval / below) + " s";
+    return false;
+}
+
+namespace {
+
+bool shareOfShown(double shown, double divisor, std::string& answer, double& seconds, std::string& reason) {
     if (!(shown > 0.0)) {
         reason = "canal shows DTMAX as " + std::to_string(shown) + " s: no step is admissible";
         return false;
@@ -86,5 +175,7 @@ bool relativeStepAnswer(double shown, double divisor, std::string& answer, doubl
     seconds = value;
     return true;
 }
+
+}  // namespace
 
 }  // namespace canal::sweep

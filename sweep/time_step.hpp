@@ -3,6 +3,7 @@
 // by canal's own code on the values canal reads from the case's answers, and
 // the answer that gives a fraction of the DTMAX canal shows.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,27 @@ private:
     std::string kept_;
 };
 
-bool relativeStepAnswer(double shown, double divisor, std::string& answer, double& seconds, std::string& reason);
+/// With `interval` above 0 (rows every so many seconds), that step is
+/// lowered as lowerToInterval lowers it for a run of `duration` seconds.
+bool relativeStepAnswer(double shown, double divisor, double interval, double duration, std::string& answer,
+                        double& seconds, std::string& reason);
+
+/// The step `seconds` it would have been, lowered to interval / k for the
+/// smallest whole k that keeps it at or below, so that the rows fall on the
+/// multiples of `interval`: the answer (a decimal that reads back as
+/// interval / k) and its value. canal's clock adds the step in single
+/// precision and takes a row's step number from the sum: where a k misses
+/// rows of a run of `duration` s that way, the next k that does not (among
+/// a few) is taken.
+void lowerToInterval(double interval, double seconds, double duration, std::string& answer, double& lowered);
+
+/// Whether canal, marching with the step `DT` to `TMAX`, writes its rows at
+/// the steps that are multiples of `FREQ` and at no others.
+bool rowsOnMultiples(float DT, std::int32_t FREQ, float TMAX);
+
+/// Whether the step `seconds` given in the case divides `interval` (to
+/// canal's single precision): FREQ in `k`. Otherwise the reason names the
+/// two nearest steps that do, or says that the interval is below the step.
+bool stepDividesInterval(double interval, double seconds, std::int64_t& k, std::string& reason);
 
 }  // namespace canal::sweep

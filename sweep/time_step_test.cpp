@@ -129,18 +129,18 @@ TEST(SweepTimeStep, ShownDTMAXIsFoundAcrossPiecesAtAnyCut) {
 TEST(SweepTimeStep, RelativeAnswers) {
     std::string answer, reason;
     double seconds = 0.0;
-    ASSERT_TRUE(relativeStepAnswer(18.556, 1, answer, seconds, reason));
+    ASSERT_TRUE(relativeStepAnswer(18.556, 1, 0.0, 0.0, answer, seconds, reason));
     EXPECT_EQ(answer, "/");
-    ASSERT_TRUE(relativeStepAnswer(18.556, 4, answer, seconds, reason));
+    ASSERT_TRUE(relativeStepAnswer(18.556, 4, 0.0, 0.0, answer, seconds, reason));
     EXPECT_EQ(answer, "4.639");
-    ASSERT_TRUE(relativeStepAnswer(1.0, 3, answer, seconds, reason));
+    ASSERT_TRUE(relativeStepAnswer(1.0, 3, 0.0, 0.0, answer, seconds, reason));
     EXPECT_EQ(answer, "0.333333333");
-    ASSERT_TRUE(relativeStepAnswer(0.002, 2, answer, seconds, reason));
+    ASSERT_TRUE(relativeStepAnswer(0.002, 2, 0.0, 0.0, answer, seconds, reason));
     EXPECT_EQ(answer, "0.001");
     // 0.001 shows every DTMAX from 0.0005 on: half of it may lie above.
-    EXPECT_FALSE(relativeStepAnswer(0.001, 2, answer, seconds, reason));
+    EXPECT_FALSE(relativeStepAnswer(0.001, 2, 0.0, 0.0, answer, seconds, reason));
     EXPECT_NE(reason.find("too coarse"), std::string::npos);
-    EXPECT_FALSE(relativeStepAnswer(0.0, 4, answer, seconds, reason));
+    EXPECT_FALSE(relativeStepAnswer(0.0, 4, 0.0, 0.0, answer, seconds, reason));
 }
 
 }  // namespace

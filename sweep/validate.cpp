@@ -1,11 +1,15 @@
 #include "sweep/validate.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
 #include "dialogue/acceptance.hpp"
+#include "sweep/answers.hpp"
 #include "sweep/canal_reading.hpp"
+#include "sweep/courant_estimate.hpp"
 #include "sweep/run_files.hpp"
 #include "sweep/time_step.hpp"
 #include "textio/devices.hpp"
@@ -120,14 +124,19 @@ bool checkCase(const Case& c, std::string& key, std::string& reason) {
     const float DTMAX = data.DTMAX;
     float DT = 0.0f;
     std::string why;
+    std::string stepAnswer = c.step.text;
+    if (c.intervalGiven && !(c.interval.value > 0.0)) return fail("output.interval", "must be above 0 s");
     if (c.step.relative) {
         double shown = 0.0;
         if (shownDTMAX(DTMAX, shown) != ShownDTMAX::number)
             return fail("time.step", "DTMAX is " + seconds(DTMAX) + ", too wide for canal to show: give the step in seconds");
         std::string answer;
         double value = 0.0;
-        if (!relativeStepAnswer(shown, c.step.divisor, answer, value, why)) return fail("time.step", why);
+        if (!relativeStepAnswer(shown, c.step.divisor, c.intervalGiven ? c.interval.value : 0.0, c.duration.value,
+                                answer, value, why))
+            return fail("time.step", why);
         if (!readStepAsCanal(answer, DTMAX, DT, why)) return fail("time.step", why);
+        stepAnswer = answer;
     } else if (!readStepAsCanal(c.step.text, DTMAX, DT, why)) {
         return fail("time.step", why);
     }
@@ -143,7 +152,25 @@ bool checkCase(const Case& c, std::string& key, std::string& reason) {
         if (!acceptsStation(v.STATION[i], NN))
             return fail("output.stations", "station " + c.stations[i].text + " is outside 1.." + std::to_string(NN) +
                                                ", the nodes of this grid");
+    if (c.intervalGiven) {
+        // FREQ from the step, as canal reads the answer canal-sweep writes.
+        if (!c.step.relative) {
+            std::int64_t k = 0;
+            if (!stepDividesInterval(c.interval.value, c.step.seconds.value, k, why)) return fail("output.interval", why);
+            if (k <= INT32_MAX && !rowsOnMultiples(DT, static_cast<std::int32_t>(k), v.TMAX))
+                return fail("output.interval", "canal's clock, in single precision, misses rows of the interval " +
+                                                   c.interval.text + " s with the step " + c.step.text +
+                                                   " s: give a step that is a sum of halves, such as 2.5 or 0.25");
+        }
+        const std::string tail = tailAnswers(answerParts(c), stepAnswer);
+        // The tail's third line (after the duration and the stations).
+        std::size_t at = tail.find('\n', tail.find('\n') + 1) + 1;
+        const canal::ReadStatus read = readIntegerLine(tail.substr(at, tail.find('\n', at) + 1 - at), v.FREQ);
+        if (read != readSucceeded) return fail("output.interval", "gives FREQ = interval / step that canal does not take");
+    }
     if (!acceptsFrequency(v.FREQ, v.TMAX, DT)) {
+        if (c.intervalGiven)
+            return fail("output.interval", "longer than the run (" + seconds(v.TMAX) + "): no row after the first");
         if (v.FREQ < 1) return fail("output.every", "must be 1 or more");
         return fail("output.every", "more than the " + numberText(std::floor(double{v.TMAX} / DT), true) +
                                         " time steps of the run: no row after the first");
@@ -174,10 +201,27 @@ bool countVariants(const CaseFile& file, std::size_t& count, std::string& error)
     return true;
 }
 
-bool validateVariants(const CaseFile& file, const std::vector<Variant>& variants, std::string& error) {
+bool validateVariants(const CaseFile& file, const std::vector<Variant>& variants, std::string& error,
+                      std::vector<std::string>* warnings) {
     for (const Variant& variant : variants) {
         std::string key, reason;
-        if (checkCase(variantCase(file, variant), key, reason)) continue;
+        const Case c = variantCase(file, variant);
+        if (checkCase(c, key, reason)) {
+            if (warnings == nullptr) continue;
+            // The step answered: the case's seconds, or the share of the
+            // DTMAX canal will show, as the run answers it.
+            std::string step = c.step.text;
+            double shown = 0.0, seconds = 0.0;
+            if (c.step.relative &&
+                (shownDTMAX(estimateDTMAX(c), shown) != ShownDTMAX::number ||
+                 !relativeStepAnswer(shown, c.step.divisor, c.intervalGiven ? c.interval.value : 0.0,
+                                     c.duration.value, step, seconds, reason)))
+                continue;
+            if (step == "/") step = numberText(shown, false);
+            const std::string warning = courantWarning(c, step);
+            if (!warning.empty()) warnings->push_back((file.sweep.empty() ? "" : variant.name + ": ") + warning);
+            continue;
+        }
         error = file.path + ": " + key + ": " + reason;
         if (!file.sweep.empty()) error += " (variant " + variant.name + ")";
         return false;

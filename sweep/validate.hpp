@@ -20,6 +20,10 @@ bool countVariants(const CaseFile& file, std::size_t& count, std::string& error)
 
 /// Checks every variant; false with one line in `error`: "FILE: KEY: reason",
 /// followed by " (variant NAME)" for a swept case.
-bool validateVariants(const CaseFile& file, const std::vector<Variant>& variants, std::string& error);
+/// With `warnings`, the step of each variant above the estimate of the
+/// Courant limit at the flood peak (sweep/courant_estimate.hpp) is said there,
+/// one line each, "NAME: " before it for a swept case.
+bool validateVariants(const CaseFile& file, const std::vector<Variant>& variants, std::string& error,
+                      std::vector<std::string>* warnings = nullptr);
 
 }  // namespace canal::sweep

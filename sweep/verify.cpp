@@ -110,6 +110,7 @@ Case memberCase(const Case& base, const RefinedRun& run) {
     const std::string step = numberText(run.step, false);
     c.step = Step{false, Number{run.step, step}, 1.0, step};
     c.every = Number{static_cast<double>(run.every), std::to_string(run.every)};
+    c.intervalGiven = false;  // the member's FREQ is the refinement's
     for (std::size_t k = 0; k < 3; ++k)
         c.stations[k] = Number{static_cast<double>(run.stations[k]), std::to_string(run.stations[k])};
     return c;
@@ -247,7 +248,9 @@ int verifyCase(const CaseFile& file, const std::vector<Variant>& variants, const
         d.reaches = c.reachesGiven ? static_cast<int>(c.reaches.value) : MAXDIV;
         d.step = step;
         d.duration = c.duration.value;
-        d.every = static_cast<int>(c.every.value);
+        // Rows every so many seconds: the FREQ the step gives.
+        d.every = c.intervalGiven ? static_cast<int>(std::llround(c.interval.value / step))
+                                  : static_cast<int>(c.every.value);
         for (std::size_t k = 0; k < 3; ++k) d.stations[k] = static_cast<int>(c.stations[k].value);
 
         VariantRuns v;
