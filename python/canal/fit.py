@@ -8,6 +8,8 @@ import pandas
 from . import _canal
 from .program import program
 
+FEWEST_RUNS, MOST_RUNS = 3, 10000
+
 
 def fit(case, observed, station, parameters=None, most_runs=None, workdir=None, canal=None):
     """Searches the values of a few keys of ``case`` (a case without a sweep) that make
@@ -27,6 +29,9 @@ def fit(case, observed, station, parameters=None, most_runs=None, workdir=None, 
     error), RuntimeError when the runs could not be made."""
     given = [parameters] if isinstance(parameters, str) else list(parameters or [])
     most = _canal.fit_default_most_runs if most_runs is None else int(most_runs)
+    # canal-sweep fit's --most-runs takes 3 to 10000; its search takes any count.
+    if not FEWEST_RUNS <= most <= MOST_RUNS:
+        raise ValueError(f"most_runs {most}: not in {FEWEST_RUNS} to {MOST_RUNS}")
     with tempfile.TemporaryDirectory(prefix="canal-fit.") as scratch:
         if isinstance(observed, pandas.DataFrame):
             path = os.path.join(scratch, "observed.csv")

@@ -145,6 +145,9 @@ class Fit(InFolder):
         self.assertIsNone(again.attrs["best"])
         with self.assertRaises(ValueError):  # not one of the case's stations
             canal.fit(case, hydrograph, 12, most_runs=8)
+        for most in (2, 10001):  # the command's range
+            with self.assertRaises(ValueError):
+                canal.fit(case, hydrograph, 11, most_runs=most)
 
 
 if __name__ == "__main__":
