@@ -1,12 +1,16 @@
 #include "results/command_line.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/observed_hydrograph.hpp"
 #include "common/printable.hpp"
+#include "common/read_all.hpp"
 #include "results/csv.hpp"
 #include "results/output.hpp"
 #include "results/plot.hpp"
@@ -23,7 +27,8 @@ namespace {
 constexpr std::string_view usageText =
     "Usage: canal-results summary FILE...\n"
     "       canal-results csv FILE [-o OUT]\n"
-    "       canal-results plot FILE... [-o OUT]\n"
+    "       canal-results plot FILE... [-o OUT] [--observed CSV [--observed-station NODE]]\n"
+    "                              [--gci VERIFY.csv [--gci-family FAMILY] [--gci-variant NAME]]\n"
     "       canal-results --help | --version\n";
 
 constexpr std::string_view helpText =
@@ -44,6 +49,16 @@ constexpr std::string_view helpText =
     "                       (FILE with .svg for its extension unless -o is given)\n"
     "  plot FILE... -o OUT  the reports of one channel overlaid, one colour each\n"
     "                       (at most 10)\n"
+    "  plot ... --observed CSV\n"
+    "                       an observed hydrograph (header time_s,Q_m3s) drawn in\n"
+    "                       the discharge panel of its station: NODE given by\n"
+    "                       --observed-station, else the station whose discharge\n"
+    "                       (of the first report) agrees with it best\n"
+    "  plot ... --gci VERIFY.csv\n"
+    "                       the peak discharge of each station +/- its GCI, from\n"
+    "                       the verify.csv of canal-sweep verify, as a bar at the\n"
+    "                       time of the peak: FAMILY time (default) or space-time,\n"
+    "                       NAME the variant (needed when the file has several)\n"
     "\n"
     "Options:\n"
     "  -o OUT               the file to write; it is written aside and renamed\n"
@@ -98,6 +113,7 @@ struct Arguments {
     std::vector<std::string> files;
     std::string output;
     bool hasOutput = false;
+    std::string observed, observedStation, gci, gciFamily, gciVariant;
 };
 
 // The name of an output as messages give it.
@@ -182,6 +198,159 @@ int runCsv(const Arguments& a) {
     return exitSuccess;
 }
 
+// The observed hydrograph of --observed, read against the first report's
+// TMAX, and the station it is drawn at: the one named, or the one whose
+// discharge agrees with it best (the least sum of squared differences at
+// the observed times, the report's line taken linearly between its points).
+int readObserved(const Arguments& a, const PlotReport& report, ObservedSeries& observed) {
+    const ReportHeader& h = report.summary.header;
+    const double duration = h.TMAX.shown ? h.TMAX.value : report.lastTime;
+    std::string error;
+    if (!common::readObservedHydrograph(a.observed, duration, observed.series, error)) {
+        reportError(error);
+        return exitFailure;
+    }
+    observed.file = a.observed;
+    const std::vector<int> stations = distinctStations(h);
+    if (!a.observedStation.empty()) {
+        const int node = std::stoi(a.observedStation);
+        for (int k : stations)
+            if (h.station[static_cast<std::size_t>(k)].shown && h.station[static_cast<std::size_t>(k)].value == node) {
+                observed.station = k;
+                return exitSuccess;
+            }
+        std::string nodes;
+        for (int k : stations) nodes += (nodes.empty() ? "" : ", ") + std::string(h.station[static_cast<std::size_t>(k)].view());
+        return fileError(report.file, "node " + a.observedStation + " is not one of its stations (" + nodes + ")");
+    }
+    double bestSquares = 0.0;
+    bool found = false;
+    for (int k : stations) {
+        common::ObservedHydrograph line;
+        std::vector<double> t, q, values;
+        report.lines[0][static_cast<std::size_t>(k)].points(t, q);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (!std::isnan(t[i]) && !std::isnan(q[i]) && (line.time.empty() || t[i] > line.time.back())) {
+                line.time.push_back(t[i]);
+                line.discharge.push_back(q[i]);
+            }
+        std::string why;
+        if (!common::interpolateInTime(line, observed.series.time, values, why)) continue;
+        double squares = 0.0;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            squares += (values[i] - observed.series.discharge[i]) * (values[i] - observed.series.discharge[i]);
+        if (!found || squares < bestSquares) {
+            bestSquares = squares;
+            observed.station = k;
+            found = true;
+        }
+    }
+    if (!found)
+        return fileError(a.observed, "no station of " + printable(report.file) +
+                                         " has rows at every observed time: name one with --observed-station");
+    return exitSuccess;
+}
+
+// The cells of one line of a CSV file (a cell in double quotes may hold a
+// comma and a doubled quote).
+std::vector<std::string> csvCells(std::string_view line) {
+    std::vector<std::string> cells(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            cells.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            cells.emplace_back();
+        } else {
+            cells.back() += c;
+        }
+    }
+    return cells;
+}
+
+bool csvNumber(const std::string& cell, double& value) {
+    const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+    return !cell.empty() && ec == std::errc{} && end == cell.data() + cell.size() && std::isfinite(value);
+}
+
+// The bars of --gci: for each station of the family (and variant) in
+// verify.csv whose peak discharge has a GCI, the fine peak and its time.
+int readPeakBands(const Arguments& a, const PlotReport& report, std::vector<PeakBand>& bands) {
+    std::string content, error;
+    if (!common::readWholeFile(a.gci, content, error)) {
+        reportError(printable(a.gci) + error.substr(a.gci.size()));
+        return exitFailure;
+    }
+    const std::string family = a.gciFamily.empty() ? "time" : a.gciFamily;
+    constexpr std::string_view header =
+        "variant,family,station,node,x_m,figure,coarse,medium,fine,convergence,order,extrapolated,gci_pct,gci";
+    std::vector<std::vector<std::string>> rows;
+    std::size_t start = 0;
+    long lineNumber = 0;
+    std::string variant = a.gciVariant;
+    bool severalVariants = false;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string::npos) end = content.size();
+        std::string_view line(content.data() + start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (++lineNumber == 1) {
+            if (line != header) return fileError(a.gci, "not the verify.csv of canal-sweep verify (its header differs)");
+            continue;
+        }
+        std::vector<std::string> cells = csvCells(line);
+        if (cells.size() != 14) return fileError(a.gci, "line " + std::to_string(lineNumber) + ": not 14 cells");
+        if (a.gciVariant.empty()) {
+            if (variant.empty()) variant = cells[0];
+            severalVariants = severalVariants || cells[0] != variant;
+        }
+        rows.push_back(std::move(cells));
+    }
+    if (severalVariants)
+        return usageError(printable(a.gci) + " holds several variants: name one with --gci-variant");
+    const ReportHeader& h = report.summary.header;
+    bool any = false;
+    for (const auto& peak : rows) {
+        if (peak[0] != variant || peak[1] != family) continue;
+        any = true;
+        if (peak[5] != "peak_Q_m3s") continue;
+        // The station by its place in the table: a refinement in space has
+        // it at another node of each grid, at the same x.
+        int k = -1;
+        const int place = peak[2].size() == 1 ? peak[2][0] - '1' : -1;
+        if (place >= 0 && place < 3)
+            for (int s : distinctStations(h)) {
+                const ShownValue& x = h.x[static_cast<std::size_t>(s)];
+                const ShownValue& own = h.x[static_cast<std::size_t>(place)];
+                if (k < 0 && (s == place || (x.shown && own.shown && x.value == own.value))) k = s;
+            }
+        if (k < 0) return fileError(a.gci, "station " + printable(peak[2]) + " is not a station of " + printable(report.file));
+        PeakBand b;
+        b.station = k;
+        std::string gci = peak[13];
+        b.belowResolution = !gci.empty() && gci[0] == '<';
+        if (b.belowResolution) gci.erase(0, 1);
+        if (!csvNumber(peak[8], b.peak) || !csvNumber(gci, b.gci)) continue;  // not estimated: no bar
+        bool timed = false;
+        for (const auto& time : rows)
+            if (time[0] == peak[0] && time[1] == peak[1] && time[2] == peak[2] && time[5] == "peak_time_s")
+                timed = csvNumber(time[8], b.time);
+        if (!timed) continue;
+        b.label = b.belowResolution ? "GCI below " + gci + " m3/s"
+                                    : "GCI " + (peak[12].empty() ? gci + " m3/s" : peak[12] + " %");
+        bands.push_back(b);
+    }
+    if (!any)
+        return fileError(a.gci, "no line of the " + family + " family" +
+                                    (variant.empty() ? std::string() : " of variant " + printable(variant)));
+    return exitSuccess;
+}
+
 int runPlot(const Arguments& a, PlotFormat format) {
     auto stream = std::make_unique<ReportStream>();
     std::vector<std::unique_ptr<PlotReport>> reports;
@@ -206,7 +375,18 @@ int runPlot(const Arguments& a, PlotFormat format) {
     std::vector<std::unique_ptr<PlotReport>> ordered;
     for (std::size_t i : orderByData(headers)) ordered.push_back(std::move(reports[i]));
     reports = std::move(ordered);
-    if (!drawHydrographs(reports, a.output, format, error)) return fileError(a.output, error);
+    PlotExtras extras;
+    ObservedSeries observed;
+    if (!a.observed.empty()) {
+        const int status = readObserved(a, *reports[0], observed);
+        if (status != exitSuccess) return status;
+        extras.observed = &observed;
+    }
+    if (!a.gci.empty()) {
+        const int status = readPeakBands(a, *reports[0], extras.bands);
+        if (status != exitSuccess) return status;
+    }
+    if (!drawHydrographs(reports, a.output, format, error, extras)) return fileError(a.output, error);
     for (const auto& report : reports) warnUnstable(report->file, report->summary);
     return exitSuccess;
 }
@@ -243,6 +423,17 @@ int runCommandLine(int argc, char** argv) {
             if (i + 1 == args.size() || args[i + 1].empty()) return usageError("-o needs a file name");
             a.output = args[++i];
             a.hasOutput = true;
+        } else if (!onlyFiles && a.command == "plot" &&
+                   (arg == "--observed" || arg == "--observed-station" || arg == "--gci" || arg == "--gci-family" ||
+                    arg == "--gci-variant")) {
+            std::string& value = arg == "--observed"           ? a.observed
+                                 : arg == "--observed-station" ? a.observedStation
+                                 : arg == "--gci"              ? a.gci
+                                 : arg == "--gci-family"       ? a.gciFamily
+                                                               : a.gciVariant;
+            if (!value.empty()) return usageError(std::string(arg) + " given twice");
+            if (i + 1 == args.size() || args[i + 1].empty()) return usageError(std::string(arg) + " needs a value");
+            value = args[++i];
         } else if (!onlyFiles && arg.size() > 1 && arg[0] == '-') {
             return usageError("unknown option '" + printable(arg) + "' for " + a.command);
         } else {
@@ -262,6 +453,15 @@ int runCommandLine(int argc, char** argv) {
         if (a.files.size() > mostOverlaidReports)
             return usageError("at most " + std::to_string(mostOverlaidReports) + " reports in one figure, " +
                               std::to_string(a.files.size()) + " given");
+        if (!a.observedStation.empty() && a.observed.empty())
+            return usageError("--observed-station needs --observed");
+        if ((!a.gciFamily.empty() || !a.gciVariant.empty()) && a.gci.empty())
+            return usageError(std::string(a.gciFamily.empty() ? "--gci-variant" : "--gci-family") + " needs --gci");
+        if (!a.gciFamily.empty() && a.gciFamily != "time" && a.gciFamily != "space-time")
+            return usageError("--gci-family '" + printable(a.gciFamily) + "': time or space-time");
+        if (!a.observedStation.empty() &&
+            (a.observedStation.find_first_not_of("0123456789") != std::string::npos || a.observedStation.size() > 4))
+            return usageError("--observed-station '" + printable(a.observedStation) + "': a node number");
         if (!plotFormatOf(a.output, format))
             return usageError("cannot tell the format of '" + printable(a.output) + "': name it .svg, .png or .pdf");
     }
@@ -269,6 +469,11 @@ int runCommandLine(int argc, char** argv) {
     // Never the input itself as the output, whatever its name (a hard link,
     // a symbolic link, standard output redirected to it).
     if (refuseInputAsOutput(a, a.command == "summary" ? std::string() : a.output)) return exitFailure;
+    for (const std::string* input : {&a.observed, &a.gci})
+        if (!input->empty() && isSameFile(*input, a.output)) {
+            reportError(printable(a.output) + " is the input file " + printable(*input) + " itself: nothing written");
+            return exitFailure;
+        }
 
     if (a.command == "summary") return runSummary(a);
     if (a.command == "csv") return runCsv(a);

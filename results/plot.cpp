@@ -489,7 +489,7 @@ std::vector<HeadingLine> headingLines(const std::vector<std::unique_ptr<PlotRepo
 
 // The legend: the stations of one report, or the reports of an overlay.
 std::vector<LegendEntry> legendEntries(const std::vector<std::unique_ptr<PlotReport>>& reports,
-                                       const std::vector<int>& stations) {
+                                       const std::vector<int>& stations, const PlotExtras& extras) {
     const bool overlay = reports.size() > 1;
     const ReportHeader& h = reports[0]->summary.header;
     std::vector<const ReportHeader*> headers;
@@ -510,14 +510,57 @@ std::vector<LegendEntry> legendEntries(const std::vector<std::unique_ptr<PlotRep
         for (std::size_t i = 0; i < stations.size(); ++i)
             legend.push_back({stationText(h, stations[i]), firstLineColour + static_cast<PLINT>(i)});
     }
+    if (extras.observed != nullptr)
+        legend.push_back({printable(extras.observed->file) + ":  observed, " +
+                              stationText(h, extras.observed->station),
+                          frameColour});
+    if (!extras.bands.empty())
+        legend.push_back({"the peak discharge of the finest run \u00b1 its GCI (canal-sweep verify)", frameColour});
     return legend;
+}
+
+// The observed hydrograph: its points joined by a thin line, each marked
+// while they are few enough to be told apart.
+void drawObserved(plstream& pls, const ObservedSeries& observed, const Axes& axes) {
+    std::vector<double> t = observed.series.time;
+    for (double& v : t) v /= axes.divisor;
+    const std::vector<double>& q = observed.series.discharge;
+    pls.col0(frameColour);
+    pls.width(1.2);
+    pls.line(static_cast<PLINT>(t.size()), t.data(), q.data());
+    if (t.size() <= 150) {
+        pls.ssym(0, 0.7);
+        pls.poin(static_cast<PLINT>(t.size()), t.data(), q.data(), 4);
+        pls.ssym(0, 1.0);
+    }
+    pls.width(1.0);
+}
+
+// The bar of a peak's GCI: from the peak less it to the peak plus it, at
+// the time of the peak, with its value beside it.
+void drawPeakBand(plstream& pls, const PeakBand& b, const Axes& axes, double yLow, double yHigh) {
+    PLFLT t = b.time / axes.divisor, low = b.peak - b.gci, high = b.peak + b.gci, peak = b.peak;
+    pls.col0(frameColour);
+    pls.width(1.8);
+    pls.erry(1, &t, &low, &high);
+    pls.ssym(0, 1.2);
+    pls.poin(1, &t, &peak, 17);
+    pls.ssym(0, 1.0);
+    pls.width(1.0);
+    pls.schr(0, textSize * sizeScale);
+    const double span = axes.tHigh - axes.tLow;
+    const bool right = t < axes.tLow + span * 0.7;
+    const double y = std::min(high + (yHigh - yLow) * 0.03, yHigh - (yHigh - yLow) * 0.05);
+    pls.ptex(t + (right ? 1 : -1) * span * 0.025, y, 1, 0, right ? 0.0 : 1.0, plain(b.label).c_str());
+    pls.schr(0, axisSize * sizeScale);
 }
 
 // The three rows of panels, from `panelsTop` down, each `height` high and
 // `gap` apart: a column for a single report (all its stations in each
 // panel), one per station for an overlay.
 void drawPanels(plstream& pls, const std::vector<std::unique_ptr<PlotReport>>& reports,
-                const std::vector<int>& stations, const Axes& axes, double panelsTop, double height, double gap) {
+                const std::vector<int>& stations, const Axes& axes, double panelsTop, double height, double gap,
+                const PlotExtras& extras) {
     const bool overlay = reports.size() > 1;
     const PlotReport& first = *reports[0];
     const ReportHeader& h = first.summary.header;
@@ -537,6 +580,30 @@ void drawPanels(plstream& pls, const std::vector<std::unique_ptr<PlotReport>>& r
             std::vector<int> drawn = overlay ? std::vector<int>{stations[c]} : stations;
             double yLow = 0, yHigh = 0;
             panelRange(reports, p, drawn, yLow, yHigh);
+            const bool observedHere = p == 0 && extras.observed != nullptr &&
+                                      std::find(drawn.begin(), drawn.end(), extras.observed->station) != drawn.end();
+            std::vector<const PeakBand*> bandsHere;
+            if (p == 0)
+                for (const PeakBand& b : extras.bands)
+                    if (std::find(drawn.begin(), drawn.end(), b.station) != drawn.end()) bandsHere.push_back(&b);
+            if (observedHere || !bandsHere.empty()) {
+                // The range of the lines and of what is drawn over them.
+                double low = std::numeric_limits<double>::infinity(), high = -low;
+                for (const auto& r : reports)
+                    for (int k : drawn) r->lines[p][static_cast<std::size_t>(k)].range(low, high);
+                if (observedHere)
+                    for (double q : extras.observed->series.discharge) {
+                        low = std::min(low, q);
+                        high = std::max(high, q);
+                    }
+                for (const PeakBand* b : bandsHere) {
+                    low = std::min(low, b->peak - b->gci);
+                    high = std::max(high, b->peak + b->gci);
+                }
+                yLow = low;
+                yHigh = high;
+                widen(yLow, yHigh);
+            }
             const double panelTop = panelsTop - static_cast<double>(p) * (height + gap);
             const double x0 = left + static_cast<double>(c) * (columnWidth + columnGap);
             pls.vpor(x0, x0 + columnWidth, panelTop - height, panelTop);
@@ -568,6 +635,8 @@ void drawPanels(plstream& pls, const std::vector<std::unique_ptr<PlotReport>>& r
                 }
             }
             pls.width(1.0);
+            if (observedHere) drawObserved(pls, *extras.observed, axes);
+            for (const PeakBand* b : bandsHere) drawPeakBand(pls, *b, axes, yLow, yHigh);
             drawEndMarks(pls, reports, axes, yLow, yHigh, p, drawn, labelled);
             if (p == 0 && c == 0 && first.summary.rows == 1 && !overlay) {
                 pls.col0(frameColour);
@@ -585,7 +654,7 @@ void drawPanels(plstream& pls, const std::vector<std::unique_ptr<PlotReport>>& r
 }  // namespace
 
 bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, const std::string& path,
-                     PlotFormat format, std::string& error) {
+                     PlotFormat format, std::string& error, const PlotExtras& extras) {
     static OutputFile out;
     if (!openOutput(path, out, error)) return false;
     FILE* file = openOutputStream(out);
@@ -607,8 +676,10 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
     const Axes axes = timeAxes(reports);
 
     const std::vector<HeadingLine> heading = headingLines(reports);
-    const std::vector<LegendEntry> legend = legendEntries(reports, stations);
-    const int legendColumns = overlay ? 1 : static_cast<int>(stations.size());
+    const std::vector<LegendEntry> legend = legendEntries(reports, stations, extras);
+    // An observed series or the GCI bars add a longer entry: one column then.
+    const bool extra = extras.observed != nullptr || !extras.bands.empty();
+    const int legendColumns = overlay || extra ? 1 : static_cast<int>(stations.size());
     const int legendRows = (static_cast<int>(legend.size()) + legendColumns - 1) / legendColumns;
 
     const double headingTop = 0.99;
@@ -649,7 +720,7 @@ bool drawHydrographs(const std::vector<std::unique_ptr<PlotReport>>& reports, co
         drawLegend(pls, legend, legendColumns, overlay ? 0.07 : 0.11, 0.96, legendBottom, legendTop);
         pls.schr(0, axisSize * sizeScale);
 
-        drawPanels(pls, reports, stations, axes, panelsTop, height, gap);
+        drawPanels(pls, reports, stations, axes, panelsTop, height, gap, extras);
     }  // the stream ends here: PLplot writes the rest of the figure and closes its file
     plottedPath = nullptr;
     plottedOutput = nullptr;

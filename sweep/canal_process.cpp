@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "common/ending_signals.hpp"
+#include "common/child_signals.hpp"
 #include "common/file_descriptor.hpp"
 
 extern char** environ;
@@ -100,14 +100,7 @@ bool startCanal(const std::string& canal, const Folder& folder, const ChildStrea
     // ignored (this program ignores SIGPIPE and holds back the ending ones).
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    for (int s : common::endingSignals) sigaddset(&defaults, s);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    short flags = common::shellSignals(attributes);
     if (ownGroup) {
         posix_spawnattr_setpgroup(&attributes, 0);
         flags |= POSIX_SPAWN_SETPGROUP;

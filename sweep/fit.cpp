@@ -22,8 +22,9 @@
 #include "sweep/hydrograph_agreement.hpp"
 #include "sweep/messages.hpp"
 #include "sweep/normal_depth.hpp"
-#include "sweep/observed_hydrograph.hpp"
+#include "common/observed_hydrograph.hpp"
 #include "sweep/outcome.hpp"
+#include "sweep/results_picture.hpp"
 #include "sweep/run_files.hpp"
 #include "sweep/runner.hpp"
 #include "sweep/summary_table.hpp"
@@ -134,7 +135,7 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
     }
     ObservedHydrograph observed;
     std::string error;
-    if (!readObservedHydrograph(setup.observed, base.duration.value, observed, error)) {
+    if (!common::readObservedHydrograph(setup.observed, base.duration.value, observed, error)) {
         reportError(error);
         return exitUsage;
     }
@@ -330,6 +331,15 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
             return exitFailure;
         }
     }
+    // The picture of the best run against the observed hydrograph at the
+    // station, drawn by canal-results.
+    std::string picture;
+    if (best) {
+        const std::string path = dir.pathOf(fitPictureName);
+        picture = drawPicture({"plot", dir.pathOf(bestName) + "/" + base.results, "--observed", setup.observed,
+                               "--observed-station", std::to_string(setup.station), "-o", path},
+                              path);
+    }
     std::size_t notRun = 0;
     for (const Evaluation& e : evaluations) notRun += e.ending.rfind("not run: ", 0) == 0;
     out += std::to_string(evaluations.size() - notRun) + " runs in " + common::fixed(wall, 2) + " s";
@@ -338,6 +348,7 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
     if (!oneRun.empty()) out += " (the first alone " + common::fixed(oneRun.front(), 3) + " s)";
     if (result.exhausted) out += ", ended at the most runs allowed";
     out += "; every run in " + dir.pathOf(fitName) + (best ? ", the best in " + dir.pathOf(bestName) : "") + "\n";
+    out += picture;
     if (!common::writeAll(STDOUT_FILENO, out)) {
         reportError(systemError("standard output"));
         return exitFailure;

@@ -8,42 +8,12 @@
 namespace canal::sweep {
 namespace {
 
-std::string seconds(double s) { return numberText(s, false) + " s"; }
-
 // The index of the first largest value.
 std::size_t firstLargest(const std::vector<double>& values) {
     return static_cast<std::size_t>(std::max_element(values.begin(), values.end()) - values.begin());
 }
 
 }  // namespace
-
-bool interpolateInTime(const ObservedHydrograph& simulated, const std::vector<double>& times,
-                       std::vector<double>& values, std::string& why) {
-    values.clear();
-    const std::vector<double>& t = simulated.time;
-    const std::vector<double>& q = simulated.discharge;
-    if (t.empty()) {
-        why = "the run has no rows";
-        return false;
-    }
-    for (double time : times) {
-        if (time < t.front() || time > t.back()) {
-            why = "the run's rows go from " + seconds(t.front()) + " to " + seconds(t.back()) +
-                  ", the observed time " + seconds(time) + " is outside them";
-            values.clear();
-            return false;
-        }
-        // The first row after `time`; the one before it is at or before.
-        const std::size_t after = static_cast<std::size_t>(std::upper_bound(t.begin(), t.end(), time) - t.begin());
-        if (after == t.size()) {
-            values.push_back(q.back());
-            continue;
-        }
-        const std::size_t before = after - 1;
-        values.push_back(q[before] + (q[after] - q[before]) * ((time - t[before]) / (t[after] - t[before])));
-    }
-    return true;
-}
 
 bool compareHydrographs(const ObservedHydrograph& observed, const ObservedHydrograph& simulated,
                         HydrographAgreement& a, std::string& why) {

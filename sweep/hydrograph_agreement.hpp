@@ -21,9 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "sweep/observed_hydrograph.hpp"
+#include "common/observed_hydrograph.hpp"
 
 namespace canal::sweep {
+
+using common::ObservedHydrograph;
+using common::interpolateInTime;
 
 struct HydrographAgreement {
     std::size_t points = 0;
@@ -36,13 +39,6 @@ struct HydrographAgreement {
     std::optional<double> peakErrorPercent;  // (simulated - observed) / observed x 100
     double peakTimeError = 0.0;              // simulated less observed, s
 };
-
-/// The simulated series at `times`: linear in time between the rows of
-/// `simulated` (times strictly increasing) that bracket each time. Returns
-/// false with the reason when a time lies outside the rows (a run that
-/// ended before it).
-bool interpolateInTime(const ObservedHydrograph& simulated, const std::vector<double>& times,
-                       std::vector<double>& values, std::string& why);
 
 /// Compares `simulated` (a run's rows at one station) with `observed`.
 /// Returns false with the reason when the rows do not cover every observed

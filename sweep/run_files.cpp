@@ -38,31 +38,6 @@ bool isSweepFileName(std::string_view name) {
 
 std::string systemError(const std::string& path) { return path + ": " + std::strerror(errno); }
 
-bool readAll(int fd, std::string& content, std::size_t most) {
-    content.clear();
-    char block[65536];
-    while (content.size() <= most) {
-        const ssize_t got = ::read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) break;
-        content.append(block, static_cast<std::size_t>(got));
-    }
-    return true;
-}
-
-bool readWholeFile(const std::string& path, std::string& content, std::string& error, std::size_t most) {
-    content.clear();
-    const common::FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in || !readAll(in.get(), content, most)) {
-        const int why = errno;
-        error = systemError(path);
-        errno = why;
-        return false;
-    }
-    return true;
-}
-
 bool writeUnlessStopped(int fd, std::string_view bytes, int stop, int timeoutMs) {
     if (stop < 0 && timeoutMs < 0) return common::writeAll(fd, bytes);
     while (!bytes.empty()) {

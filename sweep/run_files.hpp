@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/read_all.hpp"
 #include "dialogue/input_dialogue.hpp"
 
 namespace canal::sweep {
@@ -41,16 +42,9 @@ bool isRunFileName(std::string_view name);
 /// writes one of them through it.
 bool isSweepFileName(std::string_view name);
 
-/// Reads `fd` up to its end, or until more than `most` bytes are read, into
-/// `content`; false with errno set when a read fails.
-bool readAll(int fd, std::string& content, std::size_t most = std::string::npos);
-
-/// The content of one of the user's files (not the sweep's own: a link is
-/// followed, a pipe read to its end), read up to its end or until more than
-/// `most` bytes are read. False with "PATH: reason" and errno set when it
-/// cannot be read.
-bool readWholeFile(const std::string& path, std::string& content, std::string& error,
-                   std::size_t most = std::string::npos);
+// Reading a descriptor or one of the user's files to its end.
+using common::readAll;
+using common::readWholeFile;
 
 /// Writes `bytes` to `fd` (a terminal or a pipe that may be full) as far as
 /// it takes them: it gives up when `stop` (a descriptor, or -1) becomes

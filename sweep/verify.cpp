@@ -20,6 +20,7 @@
 #include "sweep/plan.hpp"
 #include "solver/run_state.hpp"
 #include "sweep/refinements.hpp"
+#include "sweep/results_picture.hpp"
 #include "sweep/run_files.hpp"
 #include "sweep/runner.hpp"
 #include "sweep/summary_table.hpp"
@@ -380,6 +381,32 @@ int verifyCase(const CaseFile& file, const std::vector<Variant>& variants, const
     if (!folder.writeAside(verifyName, csv, error)) {
         reportError(error);
         return exitFailure;
+    }
+    // The picture of each family: its three members overlaid, each station's
+    // fine peak discharge with its GCI; drawn by canal-results.
+    for (const VariantRuns& v : plan) {
+        for (const FamilyRuns& family : v.families) {
+            const Refinement& r = family.refinement;
+            if (!r.possible) continue;
+            bool reports = true;
+            for (std::size_t m = 0; m < 3; ++m) reports = reports && outcomes[family.run[m]].haveReport;
+            if (!reports) continue;
+            const std::string familyName = describeFamily(r.family);
+            const std::string picture = folder.pathOf(std::string("verify-") +
+                                                      (file.sweep.empty() ? "" : v.name + "-") + familyName + ".png");
+            std::vector<std::string> arguments = {"plot"};
+            for (std::size_t m = 0; m < 3; ++m)
+                arguments.push_back(folder.pathOf(runs[family.run[m]].name) + "/" + cases[family.run[m]].results);
+            for (const std::string& a : {std::string("--gci"), folder.pathOf(verifyName), std::string("--gci-family"), familyName})
+                arguments.push_back(a);
+            if (!file.sweep.empty()) {
+                arguments.push_back("--gci-variant");
+                arguments.push_back(v.name);
+            }
+            arguments.push_back("-o");
+            arguments.push_back(picture);
+            table += drawPicture(arguments, picture);
+        }
     }
     table += std::to_string(runs.size()) + " runs on " + std::to_string(std::min<std::size_t>(setup.jobs, runs.size())) +
              " workers in " + fixed(wall, 2) + " s";

@@ -4,8 +4,11 @@
 // whether the manual and the pictures are what the runs give (exit 1 if not);
 // without --results (canal-results is not built) it checks the tables alone.
 //
-//   make_chapter --canal EXE --results EXE --cases DIR --manual FILE --pictures DIR
-//   make_chapter --canal EXE [--results EXE] --cases DIR --manual FILE --pictures DIR --check
+// The estimate of canal-sweep verify is written and checked where --sweep
+// gives canal-sweep.
+//
+//   make_chapter --canal EXE --results EXE [--sweep EXE] --cases DIR --manual FILE --pictures DIR
+//   make_chapter --canal EXE [--results EXE] [--sweep EXE] --cases DIR --manual FILE --pictures DIR --check
 
 #include <cmath>
 #include <cstdio>
@@ -203,6 +206,59 @@ std::string stabilityBlock(const Setup& setup, Runs& runs) {
     return out;
 }
 
+std::vector<std::string> linesOf(const std::string& text);
+
+// canal-sweep verify on the case of the finest grid of the convergence study:
+// its answer file written as a case file, and the table verify prints, less
+// its last lines (the wall times, the pictures and the folder, which differ
+// from run to run), and its verdict. False when it cannot be run.
+bool verifyBlock(const Setup& setup, const std::string& sweep, std::string& block) {
+    try {
+        std::string answers;
+        bool read = false;
+        answers = test::readFile(setup.casesDir + "/wide-grid-100.txt", &read);
+        if (!read) return false;
+        std::vector<std::string> a;
+        std::istringstream in(answers);
+        for (std::string line; std::getline(in, line);) a.push_back(line.substr(0, line.find(" /")));
+        if (a.size() != 16 || a[9] != "N") return false;
+        std::istringstream stationWords(a[13]);
+        std::string s1, s2, s3;
+        stationWords >> s1 >> s2 >> s3;
+        const std::string toml = "[channel]\nB = " + a[0] + "\nZ = " + a[1] + "\nJf = " + a[2] + "\nn = " + a[3] +
+                                 "\nhn = " + a[4] + "\nLT = " + a[5] + "\n[inflow]\nrise = " + a[6] +
+                                 "\npeak = " + a[7] + "\nfall = " + a[8] + "\n[grid]\nreaches = " + a[10] +
+                                 "\n[time]\nstep = " + a[11] + "\nduration = " + a[12] +
+                                 "\n[output]\nstations = [" + s1 + ", " + s2 + ", " + s3 + "]\nevery = " + a[14] +
+                                 "\nresults = \"" + a[15] + "\"\n";
+        const test::TempDir folder;
+        test::writeFile(folder.file("wide-grid-100.toml"), toml);
+        const auto run = test::runExecutable(
+            {sweep, "verify", "wide-grid-100.toml", "-j", "2", "-o", "verify", "--canal", setup.canal}, {},
+            folder.path());
+        if (run.exitStatus != 0 && run.exitStatus != 3) {
+            std::fprintf(stderr, "make_chapter: canal-sweep verify ended with %d: %s\n", run.exitStatus,
+                         run.err.c_str());
+            return false;
+        }
+        std::string table, verdict;
+        bool end = false;
+        for (const std::string& line : linesOf(run.out)) {
+            if (line.rfind("the picture", 0) == 0 || line.rfind("canal-results", 0) == 0 ||
+                line.find(" runs on ") != std::string::npos)
+                end = true;
+            if (!end && line.rfind("  canal-results ", 0) != 0) table += line + "\n";
+            verdict = line;
+        }
+        while (table.size() > 1 && table[table.size() - 2] == '\n') table.pop_back();
+        block = "    $ canal-sweep verify wide-grid-100.toml -o verify\n";
+        for (const std::string& line : linesOf(table + verdict + "\n")) block += (line.empty() ? "" : "    ") + line + "\n";
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Replaces the text between "<!-- begin NAME -->" and "<!-- end NAME -->".
 bool replaceBlock(std::string& text, const std::string& name, const std::string& content) {
     const std::string begin = "<!-- begin " + name + " -->\n", end = "<!-- end " + name + " -->";
@@ -319,6 +375,14 @@ int makeChapter(int argc, char** argv) {
                            "A station whose oscillation is above " + fixed(results::unstableOscillation, 1) +
                                " is called unstable.\n");
     if (!ok || runs.failed) return 2;
+    // The estimate of canal-sweep verify needs it built.
+    if (option.count("--sweep")) {
+        std::string block;
+        if (!verifyBlock(setup, option["--sweep"], block) || !replaceBlock(made, "grid-convergence-verify", block))
+            return 2;
+    } else {
+        std::fprintf(stderr, "make_chapter: canal-sweep is not given: its grid-convergence estimate is not checked\n");
+    }
 
     const Picture pictures[] = {
         {"grid-convergence.png", {"wide-grid-25", "wide-grid-50", "wide-grid-100"}},

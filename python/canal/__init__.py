@@ -8,9 +8,10 @@ matplotlib.
 
 from ._canal import CaseError, __version__
 from .case import Case, Variant
+from .fit import fit
 from .report import Report, read_report
 from .run import Run, RunError, run
 from .sweep import sweep
 from .verify import verify
 
-__all__ = ["Case", "CaseError", "Report", "Run", "RunError", "Variant", "read_report", "run", "sweep", "verify", "__version__"]
+__all__ = ["Case", "CaseError", "Report", "Run", "RunError", "Variant", "fit", "read_report", "run", "sweep", "verify", "__version__"]

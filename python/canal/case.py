@@ -4,6 +4,7 @@ import os
 from typing import NamedTuple
 
 from . import _canal
+from .program import program
 
 
 class Variant(NamedTuple):
@@ -59,7 +60,7 @@ class Case:
         """The answer stream given to canal, one answer per line, as ``canal-sweep answers``
         prints it. A step relative to DTMAX asks canal for its DTMAX (``canal``: the
         program, see :func:`canal.run`)."""
-        return self._file.answers(variant or "", os.fspath(canal) if canal else "")
+        return self._file.answers(variant or "", program(canal))
 
     def run(self, workdir=None, canal=None, variant=None):
         """:func:`canal.run` of this case."""

@@ -4,6 +4,7 @@ import os
 import tempfile
 
 from . import _canal
+from .program import program
 from .report import Report
 
 
@@ -93,7 +94,7 @@ def run(case, workdir=None, canal=None, variant=None):
         workdir = scratch.name
     parent, leaf = os.path.split(os.path.abspath(os.fspath(workdir)))
     try:
-        described = _canal.run_variant(case._file, variant or "", os.fspath(canal) if canal else "", parent, leaf)
+        described = _canal.run_variant(case._file, variant or "", program(canal), parent, leaf)
     except BaseException:
         if scratch is not None:
             scratch.cleanup()

@@ -5,12 +5,15 @@ import os
 import tempfile
 
 from . import _canal
+from .program import program
 from .report import summary_frame
 
 
 def _variant_lines(case, variant, canal):
-    """Runs one variant in a temporary folder of the worker; its lines of summary.csv.
-    A variant that fails is its line with its ending, as in summary.csv."""
+    """Runs one variant in a temporary folder of the worker (with the canal given, else
+    the worker's own); its lines of summary.csv. A variant that fails is its line with
+    its ending, as in summary.csv."""
+    canal = program(canal)
     with tempfile.TemporaryDirectory(prefix="canal-variant.") as folder:
         parent, leaf = os.path.split(folder)
         described = _canal.run_variant(case._file, variant, canal, parent, leaf)
@@ -28,14 +31,14 @@ def sweep(case, jobs=None, executor=None, canal=None):
     which sends back its rows. ``canal`` is the program, as for :func:`canal.run`
     (on a worker, a path valid there). KeyboardInterrupt stops the runs not yet
     started and is raised again."""
-    program = os.fspath(canal) if canal else ""
+    given = os.fspath(canal) if canal else ""
     names = [v.name for v in case.variants()]
     own = executor is None
     if own:
         executor = concurrent.futures.ProcessPoolExecutor(max_workers=jobs)
     futures = []
     try:
-        futures = [executor.submit(_variant_lines, case, name, program) for name in names]
+        futures = [executor.submit(_variant_lines, case, name, given) for name in names]
         results = [future.result() for future in futures]
     except BaseException:
         for future in futures:

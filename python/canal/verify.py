@@ -6,6 +6,7 @@ import tempfile
 import pandas
 
 from . import _canal
+from .program import program
 
 
 def verify(case, workdir=None, jobs=None, canal=None):
@@ -16,10 +17,10 @@ def verify(case, workdir=None, jobs=None, canal=None):
     discharge converged everywhere (canal-sweep's status 0). Raises ValueError
     for a folder refused, RuntimeError when the runs could not be made."""
     jobs = jobs or len(os.sched_getaffinity(0))
-    program = os.fspath(canal) if canal else ""
+    given = program(canal)
     with tempfile.TemporaryDirectory(prefix="canal-verify.") as scratch:
         folder = os.path.abspath(os.fspath(workdir)) if workdir is not None else os.path.join(scratch, "verify")
-        status = _canal.verify_case(case._file, folder, jobs, program)
+        status = _canal.verify_case(case._file, folder, jobs, given)
         if status == 2:
             raise ValueError(f"{folder}: refused by canal-sweep verify (see its message)")
         if status not in (0, 3):

@@ -11,6 +11,7 @@
 #include "python/src/extension.hpp"
 #include "results/report.hpp"
 #include "sweep/canal_process.hpp"
+#include "sweep/fit.hpp"
 #include "sweep/outcome.hpp"
 #include "sweep/plan.hpp"
 #include "sweep/run_files.hpp"
@@ -86,6 +87,20 @@ py::dict runVariant(const LoadedCase& c, const std::string& name, const std::str
     return d;
 }
 
+// A command of canal-sweep run without the interpreter's lock (its runs
+// take long, and other threads go on): its exit status, or the interruption
+// (Ctrl+C) that came meanwhile and ended its runs.
+template <class Command>
+int commandStatus(const Command& command) {
+    int status;
+    {
+        py::gil_scoped_release unlocked;
+        status = command();
+    }
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    return status;
+}
+
 // `canal-sweep verify` of the case in the folder `dir` (absent or empty):
 // its exit status; the table is DIR/verify.csv.
 int verifyCase(const LoadedCase& c, const std::string& dir, unsigned jobs, const std::string& canalGiven) {
@@ -93,13 +108,21 @@ int verifyCase(const LoadedCase& c, const std::string& dir, unsigned jobs, const
     setup.canal = canalProgram(canalGiven);
     setup.dir = dir;
     setup.jobs = jobs;
-    int status;
-    {
-        py::gil_scoped_release unlocked;
-        status = sweep::verifyCase(c.file, c.variants, setup);
-    }
-    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-    return status;
+    return commandStatus([&] { return sweep::verifyCase(c.file, c.variants, setup); });
+}
+
+// `canal-sweep fit` of the case in the folder `dir`: its exit status; the
+// table is DIR/fit.csv, the best run DIR/best.
+int fitCase(const LoadedCase& c, const std::string& dir, const std::string& observed, int station,
+            const std::vector<std::string>& parameters, int mostRuns, const std::string& canalGiven) {
+    sweep::FitSetup setup;
+    setup.canal = canalProgram(canalGiven);
+    setup.dir = dir;
+    setup.observed = observed;
+    setup.station = station;
+    setup.parameters = parameters;
+    setup.mostRuns = mostRuns;
+    return commandStatus([&] { return sweep::fitCase(c.file, setup); });
 }
 
 }  // namespace
@@ -107,6 +130,11 @@ int verifyCase(const LoadedCase& c, const std::string& dir, unsigned jobs, const
 void bindRun(py::module_& m) {
     m.def("verify_case", &verifyCase, py::arg("case"), py::arg("dir"), py::arg("jobs"), py::arg("canal"));
     m.attr("verify_file_name") = std::string(sweep::verifyName);
+    m.def("fit_case", &fitCase, py::arg("case"), py::arg("dir"), py::arg("observed"), py::arg("station"),
+          py::arg("parameters"), py::arg("most_runs"), py::arg("canal"));
+    m.attr("fit_file_name") = std::string(sweep::fitName);
+    m.attr("fit_best_name") = std::string(sweep::bestName);
+    m.attr("fit_default_most_runs") = sweep::FitSetup{}.mostRuns;
     m.def("run_variant", &runVariant, py::arg("case"), py::arg("variant"), py::arg("canal"), py::arg("parent"),
           py::arg("leaf"));
     py::dict names;

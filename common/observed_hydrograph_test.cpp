@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "sweep/observed_hydrograph.hpp"
+#include "common/observed_hydrograph.hpp"
 #include "tests/util/process.hpp"
 
-namespace canal::sweep {
+namespace canal::common {
 namespace {
 
 constexpr double TMAX = 7200.0;
 
-TEST(SweepObservedHydrograph, ReadsLfCrLfAndAByteOrderMark) {
+TEST(CommonObservedHydrograph, ReadsLfCrLfAndAByteOrderMark) {
     struct Case {
         const char* what;
         std::string content;
@@ -38,7 +38,7 @@ TEST(SweepObservedHydrograph, ReadsLfCrLfAndAByteOrderMark) {
         << error;
 }
 
-TEST(SweepObservedHydrograph, RefusalsNameTheFileAndTheLine) {
+TEST(CommonObservedHydrograph, RefusalsNameTheFileAndTheLine) {
     const std::string five = "0,5\n600,12\n1200,30\n1800,21\n3600,6\n";
     struct Case {
         const char* what;
@@ -97,7 +97,7 @@ TEST(SweepObservedHydrograph, RefusalsNameTheFileAndTheLine) {
     }
 }
 
-TEST(SweepObservedHydrograph, ReadsAFileAndNamesOneItCannotRead) {
+TEST(CommonObservedHydrograph, ReadsAFileAndNamesOneItCannotRead) {
     canal::test::TempDir dir;
     const std::string path = dir.file("gauge.csv");
     canal::test::writeFile(path, "time_s,Q_m3s\n0,5\n600,12\n1200,30\n1800,21\n3600,6\n");
@@ -114,4 +114,4 @@ TEST(SweepObservedHydrograph, ReadsAFileAndNamesOneItCannotRead) {
 }
 
 }  // namespace
-}  // namespace canal::sweep
+}  // namespace canal::common

@@ -1,5 +1,6 @@
 #pragma once
-// An observed hydrograph: the discharges measured at one node, read from a
+// An observed hydrograph (read by canal-sweep's fit and drawn by
+// canal-results' plot, by this one reader): the discharges measured at one node, read from a
 // CSV file with the header time_s,Q_m3s and one time (s) and discharge
 // (m3/s) a line. LF or CR LF line ends, a UTF-8 byte-order mark before the
 // header allowed. Refused, in one line naming the file and the line:
@@ -15,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace canal::sweep {
+namespace canal::common {
 
 inline constexpr std::string_view observedHeader = "time_s,Q_m3s";
 inline constexpr std::size_t fewestObservedPoints = 5;
@@ -35,4 +36,11 @@ bool readObservedHydrograph(const std::string& path, double duration, ObservedHy
 bool parseObservedHydrograph(std::string_view content, const std::string& name, double duration,
                              ObservedHydrograph& observed, std::string& error);
 
-}  // namespace canal::sweep
+/// The simulated series at `times`: linear in time between the rows of
+/// `simulated` (times strictly increasing) that bracket each time. Returns
+/// false with the reason when a time lies outside the rows (a run that
+/// ended before it).
+bool interpolateInTime(const ObservedHydrograph& simulated, const std::vector<double>& times,
+                       std::vector<double>& values, std::string& why);
+
+}  // namespace canal::common

@@ -1,20 +1,25 @@
-#include "sweep/observed_hydrograph.hpp"
+#include "common/observed_hydrograph.hpp"
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 #include "common/printable.hpp"
-#include "sweep/case_file.hpp"
-#include "sweep/run_files.hpp"
+#include "common/read_all.hpp"
 
-namespace canal::sweep {
+namespace canal::common {
 namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-std::string quoted(std::string_view text) { return "\"" + common::printable(text) + "\""; }
+std::string quoted(std::string_view text) { return "\"" + printable(text) + "\""; }
+
+// TMAX as the case gives it: its shortest form without an exponent.
+std::string secondsText(double value) {
+    char text[512];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0");
+}
 
 // A cell holding a finite number and nothing else.
 bool readNumber(std::string_view cell, double& value) {
@@ -29,7 +34,7 @@ bool readNumber(std::string_view cell, double& value) {
 bool parseObservedHydrograph(std::string_view content, const std::string& name, double duration,
                              ObservedHydrograph& observed, std::string& error) {
     observed = ObservedHydrograph{};
-    const std::string file = common::printable(name);
+    const std::string file = printable(name);
     long lineNumber = 0;
     auto refuse = [&](const std::string& reason) {
         error = file + ": line " + std::to_string(lineNumber) + ": " + reason;
@@ -70,7 +75,7 @@ bool parseObservedHydrograph(std::string_view content, const std::string& name, 
             return refuse("Q_m3s " + quoted(dischargeCell) + " is not a number");
         if (time < 0.0 || time > duration)
             return refuse("time " + quoted(timeCell) + " s is outside the run, 0 to TMAX = " +
-                          numberText(duration, false) + " s");
+                          secondsText(duration) + " s");
         if (!observed.time.empty() && !(time > observed.time.back()))
             return refuse("time " + quoted(timeCell) + " s is not after the one before, " + quoted(previousTime) + " s");
         previousTime = timeCell;
@@ -86,15 +91,42 @@ bool parseObservedHydrograph(std::string_view content, const std::string& name, 
     return true;
 }
 
+bool interpolateInTime(const ObservedHydrograph& simulated, const std::vector<double>& times,
+                       std::vector<double>& values, std::string& why) {
+    values.clear();
+    const std::vector<double>& t = simulated.time;
+    const std::vector<double>& q = simulated.discharge;
+    if (t.empty()) {
+        why = "the run has no rows";
+        return false;
+    }
+    for (double time : times) {
+        if (time < t.front() || time > t.back()) {
+            why = "the run's rows go from " + secondsText(t.front()) + " s to " + secondsText(t.back()) + " s" +
+                  ", the observed time " + secondsText(time) + " s is outside them";
+            values.clear();
+            return false;
+        }
+        // The first row after `time`; the one before it is at or before.
+        const std::size_t after = static_cast<std::size_t>(std::upper_bound(t.begin(), t.end(), time) - t.begin());
+        if (after == t.size()) {
+            values.push_back(q.back());
+            continue;
+        }
+        const std::size_t before = after - 1;
+        values.push_back(q[before] + (q[after] - q[before]) * ((time - t[before]) / (t[after] - t[before])));
+    }
+    return true;
+}
+
 bool readObservedHydrograph(const std::string& path, double duration, ObservedHydrograph& observed,
                             std::string& error) {
-    std::string content, unused;
-    if (!readWholeFile(path, content, unused)) {
-        const int why = errno;
-        error = common::printable(path) + ": " + std::strerror(why);
+    std::string content;
+    if (!readWholeFile(path, content, error)) {
+        error = printable(path) + error.substr(path.size());
         return false;
     }
     return parseObservedHydrograph(content, path, duration, observed, error);
 }
 
-}  // namespace canal::sweep
+}  // namespace canal::common
