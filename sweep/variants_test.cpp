@@ -86,6 +86,10 @@ TEST(SweepVariants, AtMostAMillion) {
              "\nLT = " + list(2000, 1001) + "\n", false},
         {"peak = " + list(20, 2) + "\nrise = " + list(600, 1000) + "\nfall = " + list(1800, 1000) +
              "\nLT = " + list(2000, 1000) + "\n", false},  // past the bound before the last key
+        {"peak = " + list(20, 256) + "\nrise = " + list(600, 256) + "\nfall = " + list(1800, 256) +
+             "\nLT = " + list(2000, 256) + "\nB = " + list(1, 256) + "\nZ = " + list(0, 256) +
+             "\nreaches = " + list(1, 256) + "\nduration = " + list(3600, 256) + "\n",
+         false},  // 256^8, one past the largest count a 64-bit product holds
     };
     for (const auto& s : sweeps) {
         CaseFile file;
