@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "results/report.hpp"
 #include "results/summary.hpp"
+#include "results/summary_text.hpp"
 #include "sweep/answers.hpp"
 #include "sweep/case_file.hpp"
 #include "sweep/time_step.hpp"
@@ -57,8 +59,11 @@ struct StepWatch {
     double divisor = 1.0;
     bool done = false;
     canal::sweep::ShownDTMAXWatch watch;
+    canal::sweep::AnswerParts parts;
 };
 std::unique_ptr<StepWatch> stepWatch;
+// The answers of each run of the case file read last, in the order listed.
+std::vector<canal::sweep::AnswerParts> caseParts;
 
 }  // namespace
 
@@ -84,17 +89,18 @@ EMSCRIPTEN_KEEPALIVE const char* canal_case_runs(const char* path) {
         return give("{\"error\":" + quoted(file.path + ": channel.Q0: not in the page (its depth is found by canal-sweep): give hn") + "}");
     std::string out = "{\"runs\":[";
     bool first = true;
+    caseParts.clear();
     for (const Variant& variant : listVariants(file)) {
         const Case c = variantCase(file, variant);
         const AnswerParts parts = answerParts(c);
+        caseParts.push_back(parts);
         if (!first) out += ',';
         first = false;
         out += "{\"name\":" + quoted(variant.name) + ",\"results\":" + quoted(c.results);
         if (c.step.relative) {
             char divisor[64];
             std::snprintf(divisor, sizeof divisor, "%.17g", c.step.divisor);
-            out += ",\"relative\":true,\"divisor\":" + std::string(divisor) + ",\"head\":" + quoted(parts.head) +
-                   ",\"tail\":" + quoted(parts.tail);
+            out += ",\"relative\":true,\"divisor\":" + std::string(divisor) + ",\"head\":" + quoted(parts.head);
         } else {
             out += ",\"relative\":false,\"answers\":" + quoted(joinAnswers(parts, c.step.text));
         }
@@ -104,15 +110,17 @@ EMSCRIPTEN_KEEPALIVE const char* canal_case_runs(const char* path) {
 }
 
 /// Starts watching canal's output for the DTMAX it shows, for a step of
-/// DTMAX / `divisor`.
-EMSCRIPTEN_KEEPALIVE void canal_case_watch(double divisor) {
+/// DTMAX / `divisor`, in the run `run` of those canal_case_runs listed.
+EMSCRIPTEN_KEEPALIVE void canal_case_watch(double divisor, int run) {
     stepWatch = std::make_unique<StepWatch>();
     stepWatch->divisor = divisor;
+    if (run >= 0 && static_cast<std::size_t>(run) < caseParts.size()) stepWatch->parts = caseParts[static_cast<std::size_t>(run)];
 }
 
 /// Feeds the next bytes of canal's output: "" while DTMAX has not been
-/// shown whole; then {"step": ANSWER} (the answer to the step question, as
-/// canal-sweep gives it) or {"error": REASON}, once.
+/// shown whole; then {"step": ANSWER, "tail": ANSWERS} (the answer to the
+/// step question and those after it, as canal-sweep gives them: with an
+/// interval, FREQ follows from the step) or {"error": REASON}, once.
 EMSCRIPTEN_KEEPALIVE const char* canal_case_step(const char* bytes, int length) {
     using namespace canal::sweep;
     if (!stepWatch || stepWatch->done) return give("");
@@ -122,8 +130,10 @@ EMSCRIPTEN_KEEPALIVE const char* canal_case_step(const char* bytes, int length) 
     stepWatch->done = true;
     std::string answer, reason;
     double seconds = 0.0;
-    if (found == ShownDTMAX::number && relativeStepAnswer(shown, stepWatch->divisor, answer, seconds, reason))
-        return give("{\"step\":" + quoted(answer) + "}");
+    const AnswerParts& parts = stepWatch->parts;
+    if (found == ShownDTMAX::number &&
+        relativeStepAnswer(shown, stepWatch->divisor, parts.interval, parts.duration, answer, seconds, reason))
+        return give("{\"step\":" + quoted(answer) + ",\"tail\":" + quoted(tailAnswers(parts, answer)) + "}");
     if (found != ShownDTMAX::number) reason = "canal's DTMAX cannot be read";
     return give("{\"error\":" + quoted(reason) + "}");
 }

@@ -180,8 +180,9 @@
 
   // piped: what is written into the program's standard input, a pipe,
   // instead of the terminal: `answers` (bytes) whole, or a case's `head`,
-  // then the answer to the step question for DTMAX / `divisor` (once the
-  // program has shown DTMAX) and `tail`; the pipe is closed after them.
+  // then the answer to the step question for DTMAX / `divisor` in the case's
+  // run `run` (once the program has shown DTMAX) and the answers after it;
+  // the pipe is closed after them.
   async function start(piped) {
     if (worker) worker.terminate();
     terminal.reset();
@@ -205,14 +206,14 @@
       } else {
         write(piped.head);
         const lib = await library;
-        lib.ccall('canal_case_watch', null, ['number'], [piped.divisor]);
+        lib.ccall('canal_case_watch', null, ['number', 'number'], [piped.divisor, piped.run]);
         watching = (bytes) => {
           const found = lib.ccall('canal_case_step', 'string', ['array', 'number'], [bytes, bytes.length]);
           if (!found) return;
           watching = null;
           const step = JSON.parse(found);
           if (step.error !== undefined) state.textContent = 'The case\'s time step cannot be given: ' + step.error;
-          else write(latin1(step.step + '\n' + piped.tail));
+          else write(latin1(step.step + '\n' + step.tail));
           queue.push(null);
           hand();
         };
@@ -239,7 +240,7 @@
   function runCase(index) {
     const run = runs[index];
     const what = 'the answers of ' + (runs.length > 1 ? 'the run ' + run.name : 'the case');
-    if (run.relative) start({ what, head: latin1(run.head), divisor: run.divisor, tail: run.tail });
+    if (run.relative) start({ what, head: latin1(run.head), divisor: run.divisor, run: index });
     else start({ what, answers: latin1(run.answers) });
   }
   document.getElementById('case-file').addEventListener('change', async (event) => {
