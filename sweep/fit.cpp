@@ -43,15 +43,15 @@ std::string format(const char* how, double value) {
 
 // A parameter of the command line: KEY=LOW:HIGH, KEY a real key of the
 // case other than the duration (the observed times are checked against it).
-bool parseParameter(const std::string& spec, SearchParameter& p, std::string& lowText, std::string& highText,
+bool parseParameter(const std::string& given, SearchParameter& p, std::string& lowText, std::string& highText,
                     std::string& error) {
-    const std::size_t equals = spec.find('='), colon = spec.find(':', equals == std::string::npos ? 0 : equals);
-    error = "--parameter " + common::printable(spec) + ": ";
+    const std::size_t equals = given.find('='), colon = given.find(':', equals == std::string::npos ? 0 : equals);
+    error = "--parameter " + common::printable(given) + ": ";
     if (equals == std::string::npos || colon == std::string::npos) {
         error += "not KEY=LOW:HIGH";
         return false;
     }
-    p.name = spec.substr(0, equals);
+    p.name = given.substr(0, equals);
     bool known = false;
     for (const KeyRule& rule : keyRules())
         if (rule.key == p.name && rule.kind == KeyKind::real && rule.key != "duration") known = true;
@@ -59,8 +59,8 @@ bool parseParameter(const std::string& spec, SearchParameter& p, std::string& lo
         error += "not a key a fit varies (a real key of the case, as [sweep] names it: n, peak, rise, ...)";
         return false;
     }
-    lowText = spec.substr(equals + 1, colon - equals - 1);
-    highText = spec.substr(colon + 1);
+    lowText = given.substr(equals + 1, colon - equals - 1);
+    highText = given.substr(colon + 1);
     for (auto [text, value] : {std::pair{&lowText, &p.low}, std::pair{&highText, &p.high}}) {
         const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), *value);
         if (text->empty() || ec != std::errc{} || end != text->data() + text->size() || !std::isfinite(*value)) {
@@ -142,12 +142,12 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
 
     std::vector<SearchParameter> parameters;
     std::vector<std::string> lowTexts, highTexts;
-    std::vector<std::string> specs = setup.parameters;
-    if (specs.empty()) specs.push_back("n=" + numberText(defaultLowestN, false) + ":" + numberText(defaultHighestN, false));
-    for (const std::string& spec : specs) {
+    std::vector<std::string> ranges = setup.parameters;
+    if (ranges.empty()) ranges.push_back("n=" + numberText(defaultLowestN, false) + ":" + numberText(defaultHighestN, false));
+    for (const std::string& range : ranges) {
         SearchParameter p;
         std::string low, high;
-        if (!parseParameter(spec, p, low, high, error)) {
+        if (!parseParameter(range, p, low, high, error)) {
             reportError(error);
             return exitUsage;
         }

@@ -18,9 +18,9 @@ class ThisInterpreter(KernelSpecManager):
         return {NATIVE_KERNEL_NAME: ""}
 
     def get_kernel_spec(self, kernel_name):
-        spec = super().get_kernel_spec(NATIVE_KERNEL_NAME)
-        spec.argv = [sys.executable, "-m", "ipykernel_launcher", "-f", "{connection_file}"]
-        return spec
+        kernel = super().get_kernel_spec(NATIVE_KERNEL_NAME)
+        kernel.argv = [sys.executable, "-m", "ipykernel_launcher", "-f", "{connection_file}"]
+        return kernel
 
 
 def main(path):
