@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <sched.h>
 #include <string>
 #include <unistd.h>
 
 #include "common/write_all.hpp"
 #include "sweep/canal_process.hpp"
+#include "sweep/cores.hpp"
 #include "sweep/fit.hpp"
 #include "sweep/case_file.hpp"
 #include "sweep/messages.hpp"
@@ -29,14 +29,6 @@
 
 namespace canal::sweep {
 namespace {
-
-unsigned coreCount() {
-    cpu_set_t cpus;
-    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&cpus));
-    long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<unsigned>(online) : 1;
-}
 
 // A case file read, its variants listed and every one checked; with `warn`,
 // a step above the Courant limit at the flood peak is said.
@@ -88,8 +80,9 @@ int printAnswers(const CaseFile& file, const std::vector<Variant>& variants, con
     std::string canal, error, answers;
     std::string scratchPath;
     Folder scratch;
-    if (c.step.relative) {
-        // The step is a share of the DTMAX canal shows: canal tells it.
+    if (c.step.relative || c.step.automatic) {
+        // The step is a share of the DTMAX canal shows, or found by trial
+        // runs: canal tells it.
         if (!findCanal(canalGiven, canal, error)) {
             reportError(error);
             return exitFailure;

@@ -41,10 +41,14 @@ py::dict runVariant(const LoadedCase& c, const std::string& name, const std::str
         bool ready = dir.open(parent, error) && sweep::prepareVariantFolder(dir, leaf, one.results, folder, error);
         if (ready) {
             folderPath = folder.path();
-            if (!sweep::resolveAnswers(canal, folder, one, answers, error)) {
+            sweep::AutoStep choice;
+            if (!sweep::resolveAnswers(canal, folder, one, answers, error, &choice)) {
                 caseError = c.file.path + ": time.step: " + error;
                 ready = false;
                 error.clear();
+            } else if (one.step.automatic) {
+                // How the step was chosen, for the summary, as canal-sweep keeps it.
+                ready = folder.writeAside(sweep::stepName, sweep::stepRecord(choice), error);
             }
         }
         ready = ready && folder.writeAside(sweep::answersName, answers, error) &&
