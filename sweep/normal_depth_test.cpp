@@ -73,7 +73,7 @@ void expectQo(const Case& c, const std::string& what) {
 }
 
 TEST(SweepNormalDepth, ShippedChannelsGiveQ0ToThreeDecimals) {
-    for (const char* name : {"trapezoid", "rectangle", "triangle", "stable", "unstable", "courant", "roughness"}) {
+    for (const char* name : {"trapezoid", "rectangle", "triangle", "stable", "unstable", "courant", "roughness", "attenuation"}) {
         CaseFile file;
         std::string error;
         ASSERT_TRUE(readCaseFile(std::string(CANAL_SOURCE_DIR) + "/examples/" + name + ".toml", file, error)) << error;
