@@ -30,8 +30,18 @@
 namespace canal::sweep {
 namespace {
 
-// A case file read, its variants listed and every one checked; with `warn`,
-// a step above the Courant limit at the flood peak is said.
+// One line for a sweep, however many variants: the first, and a count.
+void reportWarnings(const std::vector<std::string>& warnings) {
+    if (!warnings.empty())
+        reportWarning(warnings.front() +
+                      (warnings.size() == 1 ? std::string()
+                                            : " (and " + std::to_string(warnings.size() - 1) +
+                                                  (warnings.size() == 2 ? " other variant)" : " other variants)")));
+}
+
+// A case file read, its variants listed and every one checked; a base flow
+// canal cannot show as given is said, and with `warn` a step above the
+// Courant limit at the flood peak, each kind on a line of its own.
 bool loadCase(const std::string& path, CaseFile& file, std::vector<Variant>& variants, bool warn) {
     std::string error;
     std::size_t count = 0;
@@ -40,17 +50,13 @@ bool loadCase(const std::string& path, CaseFile& file, std::vector<Variant>& var
         return false;
     }
     variants = listVariants(file);
-    std::vector<std::string> warnings;
-    if (!validateVariants(file, variants, error, warn ? &warnings : nullptr)) {
+    std::vector<std::string> warnings, baseFlowWarnings;
+    if (!validateVariants(file, variants, error, warn ? &warnings : nullptr, &baseFlowWarnings)) {
         reportError(error);
         return false;
     }
-    // One line for a sweep, however many variants: the first, and a count.
-    if (!warnings.empty())
-        reportWarning(warnings.front() +
-                      (warnings.size() == 1 ? std::string()
-                                            : " (and " + std::to_string(warnings.size() - 1) +
-                                                  (warnings.size() == 2 ? " other variant)" : " other variants)")));
+    reportWarnings(baseFlowWarnings);
+    reportWarnings(warnings);
     return true;
 }
 

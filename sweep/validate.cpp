@@ -11,6 +11,7 @@
 #include "sweep/auto_step.hpp"
 #include "sweep/canal_reading.hpp"
 #include "sweep/courant_estimate.hpp"
+#include "sweep/normal_depth.hpp"
 #include "sweep/run_files.hpp"
 #include "sweep/time_step.hpp"
 #include "textio/devices.hpp"
@@ -210,11 +211,14 @@ bool countVariants(const CaseFile& file, std::size_t& count, std::string& error)
 }
 
 bool validateVariants(const CaseFile& file, const std::vector<Variant>& variants, std::string& error,
-                      std::vector<std::string>* warnings) {
+                      std::vector<std::string>* warnings, std::vector<std::string>* baseFlowWarnings) {
     for (const Variant& variant : variants) {
         std::string key, reason;
         const Case c = variantCase(file, variant);
         if (checkCase(c, key, reason)) {
+            if (baseFlowWarnings != nullptr)
+                if (const std::string warning = baseFlowWarning(c); !warning.empty())
+                    baseFlowWarnings->push_back((file.sweep.empty() ? "" : variant.name + ": ") + warning);
             if (warnings == nullptr || c.step.automatic) continue;
             // The step answered: the case's seconds, or the share of the
             // DTMAX canal will show, as the run answers it.
