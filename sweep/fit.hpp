@@ -22,6 +22,7 @@ struct FitSetup {
 inline constexpr std::string_view fitName = "fit.csv";
 inline constexpr std::string_view bestName = "best";
 inline constexpr std::string_view fitRunsName = "runs";
+inline constexpr std::string_view fitStepTrialsName = "step-trials";  // the trial runs of an "auto" step
 inline constexpr std::string_view fitPictureName = "fit.png";  // drawn by canal-results
 // The roughness searched when no parameter is given (m^-1/3 s).
 inline constexpr double defaultLowestN = 0.010, defaultHighestN = 0.080;
