@@ -121,7 +121,7 @@ class Fit(InFolder):
                   "time": {"step": 2, "duration": 3600},
                   "output": {"stations": [1, 11, 21], "every": 30, "results": "trapezoid-results.txt"}}
         with canal.run(canal.Case(tables)) as observed:
-            rows = observed.table().query("node == 11")[["time_s", "Q_m3s"]]
+            rows = observed.table.query("node == 11")[["time_s", "Q_m3s"]]
         hydrograph = os.path.join(self.dir, "observed.csv")
         rows.to_csv(hydrograph, index=False)
         path = os.path.join(EXAMPLES, "trapezoid.toml")
