@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <sched.h>
 #include <string>
 #include <unistd.h>
 
 #include "common/write_all.hpp"
 #include "sweep/canal_process.hpp"
-#include "sweep/fit.hpp"
 #include "sweep/case_file.hpp"
+#include "sweep/fit.hpp"
+#include "sweep/jobs.hpp"
 #include "sweep/messages.hpp"
 #include "sweep/plan.hpp"
 #include "sweep/run_files.hpp"
@@ -29,14 +29,6 @@
 
 namespace canal::sweep {
 namespace {
-
-unsigned coreCount() {
-    cpu_set_t cpus;
-    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&cpus));
-    long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<unsigned>(online) : 1;
-}
 
 // A case file read, its variants listed and every one checked; with `warn`,
 // a step above the Courant limit at the flood peak is said.
@@ -136,7 +128,7 @@ int runCommandLine(int argc, char** argv) {
         "interrupted, 2 a command line, case file or output folder refused.");
 
     std::string casePath, variantName, canalGiven, dir;
-    unsigned jobs = coreCount();
+    unsigned jobs = defaultJobs();
     bool resume = false;
 
     CLI::App* answers = app.add_subcommand("answers", "Print the answers a case gives canal, one per line");
@@ -146,7 +138,7 @@ int runCommandLine(int argc, char** argv) {
 
     CLI::App* run = app.add_subcommand("run", "Run every variant, N at a time, and write DIR/summary.csv");
     run->add_option("CASE", casePath, "the case file")->required();
-    run->add_option("-j,--jobs", jobs, "runs at a time (default: the number of cores)")->check(CLI::Range(1u, 4096u));
+    run->add_option("-j,--jobs", jobs, "runs at a time (default: the number of cores)")->check(CLI::Range(fewestJobs, mostJobs));
     run->add_option("-o,--output", dir, "the sweep's folder (default: the case file's name with -sweep)");
     run->add_flag("--resume", resume, "go on with the sweep in a folder that holds one: run what is not finished");
     run->add_option("--canal", canalGiven, "the canal program (default: beside canal-sweep, else on the PATH)");
@@ -160,7 +152,7 @@ int runCommandLine(int argc, char** argv) {
         "verify", "Run each variant at three discretisations refined by 2 and write DIR/verify.csv: the "
                   "discretisation error of every figure at each station");
     verify->add_option("CASE", casePath, "the case file")->required();
-    verify->add_option("-j,--jobs", jobs, "runs at a time (default: the number of cores)")->check(CLI::Range(1u, 4096u));
+    verify->add_option("-j,--jobs", jobs, "runs at a time (default: the number of cores)")->check(CLI::Range(fewestJobs, mostJobs));
     verify->add_option("-o,--output", dir, "the folder of the runs and of verify.csv")->required();
     verify->add_flag("--resume", resume, "go on with the runs of a verify in a folder that holds one");
     verify->footer(
@@ -178,9 +170,11 @@ int runCommandLine(int argc, char** argv) {
         ->required();
     fitCommand->add_option("--station", fit.station, "the node observed: one of the case's stations")->required();
     fitCommand->add_option("--parameter", fit.parameters,
-                           "KEY=LOW:HIGH, a key as [sweep] names it with its bounds (default n=0.01:0.08)");
-    fitCommand->add_option("--most-runs", fit.mostRuns, "the most canal runs the search makes (default 60)")
-        ->check(CLI::Range(3, 10000));
+                           "KEY=LOW:HIGH, a key as [sweep] names it with its bounds (default " +
+                               defaultFitParameter() + ")");
+    fitCommand->add_option("--most-runs", fit.mostRuns,
+                           "the most canal runs the search makes (default " + std::to_string(defaultFitRuns) + ")")
+        ->check(CLI::Range(fewestFitRuns, mostFitRuns));
     fitCommand->add_option("-o,--output", dir, "the folder of the runs, fit.csv and best/")->required();
     fitCommand->add_option("--canal", canalGiven, "the canal program (default: beside canal-sweep, else on the PATH)");
     fitCommand->footer(

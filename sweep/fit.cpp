@@ -113,6 +113,10 @@ std::string optionalText(const std::optional<double>& v, const char* how) { retu
 
 }  // namespace
 
+std::string defaultFitParameter() {
+    return "n=" + numberText(defaultLowestN, false) + ":" + numberText(defaultHighestN, false);
+}
+
 int fitCase(const CaseFile& file, const FitSetup& setup) {
     const auto started = std::chrono::steady_clock::now();
     if (!file.sweep.empty()) {
@@ -143,7 +147,7 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
     std::vector<SearchParameter> parameters;
     std::vector<std::string> lowTexts, highTexts;
     std::vector<std::string> ranges = setup.parameters;
-    if (ranges.empty()) ranges.push_back("n=" + numberText(defaultLowestN, false) + ":" + numberText(defaultHighestN, false));
+    if (ranges.empty()) ranges.push_back(defaultFitParameter());
     for (const std::string& range : ranges) {
         SearchParameter p;
         std::string low, high;

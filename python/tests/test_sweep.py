@@ -110,6 +110,10 @@ class Verify(InFolder):
         self.assertEqual(ours.attrs["converged"], done.returncode == 0)
         with self.assertRaises(ValueError):  # a folder that holds a verify already
             canal.verify(canal.Case.load(path), workdir=os.path.join(self.dir, "ours"), jobs=2)
+        for jobs in (0, 4097):  # the range -j takes
+            with self.assertRaises(ValueError):
+                canal.verify(canal.Case.load(path), workdir=os.path.join(self.dir, f"jobs{jobs}"), jobs=jobs)
+            self.assertFalse(os.path.exists(os.path.join(self.dir, f"jobs{jobs}")))
 
 
 class Fit(InFolder):
