@@ -276,6 +276,14 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
             line += ",,,,,,";
         }
         csv += line + "\n";
+        // One line of progress: the values tried, the objective, how the run ended.
+        std::string step = "run " + runName(i) + ":";
+        for (std::size_t k = 0; k < parameters.size(); ++k)
+            step += std::string(k ? ", " : " ") + parameters[k].name + " = " + format("%.5g", values[k]);
+        if (!held.empty()) step += ", hn = " + e.hn + " m";
+        step += ": ";
+        if (e.agreement) step += "1 - NSE = " + format("%.4g", 1.0 - *e.agreement->nse) + ", ";
+        reportStep(step + e.ending);
         evaluations.push_back(e);
         std::string written;
         if (!dir.writeAside(fitName, csv, written)) {
@@ -290,7 +298,9 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
 
     SearchSettings settings;
     settings.mostEvaluations = setup.mostRuns;
+    std::optional<QuietSweeps> quiet(std::in_place);  // each run is told by its one line
     const SearchResult result = boundedSearch(parameters, evaluate, settings);
+    quiet.reset();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (failed != exitSuccess) {
         reportError("fit stopped after " + std::to_string(evaluations.size()) + " runs; those made are in " +

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,25 @@ TEST(SweepFit, RoughnessFittedBackFromANoisyHydrograph) {
     EXPECT_EQ(lines[0], "run,n,hn,ending,objective,nse,kge,rmse_m3s,peak_error_pct,peak_time_error_s");
     EXPECT_EQ(lines[1].substr(0, 10), "001,0.025,");
     EXPECT_NE(r.out.find("\n" + std::to_string(lines.size() - 1) + " runs in "), std::string::npos) << r.out;
+
+    // Standard error: one line per run, in fit.csv's order, with the value
+    // tried, the depth found for it, 1 - NSE when there is one, and the
+    // ending; nothing of the runs' own sweeps.
+    const std::vector<std::string> told = test::linesOf(r.err);
+    ASSERT_EQ(told.size(), lines.size() - 1) << r.err;
+    const std::regex shape(R"(run (\d{3}): n = [0-9.e-]+, hn = [0-9.]+ m: (1 - NSE = [0-9.e-]+, )?(.+))");
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(told[i], m, shape)) << told[i];
+        EXPECT_EQ(m[1].str(), lines[i + 1].substr(0, 3)) << told[i];
+        const bool normal = m[3].str() == "normal end";
+        EXPECT_EQ(m[2].matched, normal) << told[i];
+        const std::string& csv = lines[i + 1];  // the ending quoted there when it holds a comma
+        EXPECT_TRUE(csv.find("," + m[3].str() + ",") != std::string::npos ||
+                    csv.find(",\"" + m[3].str() + "\",") != std::string::npos)
+            << told[i] << "\n" << csv;
+    }
+    EXPECT_EQ(told[0].substr(0, 20), "run 001: n = 0.025, ") << told[0];
 
     // DIR/best is the best run's folder: its answers replayed by canal give its report.
     bool exists = false;
