@@ -15,9 +15,9 @@ namespace canal::results {
 /// beyond ASCII as wide as a capital M.
 double drawnWidth(const std::string& text);
 
-/// The widest line of an overlay's heading (in drawnWidth): its page holds
-/// some 140 with a margin at each side.
-inline constexpr double overlayHeadingWidth = 128;
+/// The widest line of an overlay's heading (in drawnWidth): the width
+/// between its margins holds some 142.
+inline constexpr double overlayHeadingWidth = 135;
 
 /// `name` as it is when it is drawn at most `width` wide, else its
 /// beginning and its end (where names of a series differ) about an ellipsis
