@@ -51,5 +51,7 @@ def fit(case, observed, station, parameters=None, most_runs=None, workdir=None, 
     return table
 
 
-fit.__doc__ = fit.__doc__.format(default_parameter=_canal.fit_default_parameter, fewest=_canal.fit_fewest_runs,
-                                 most=_canal.fit_most_runs, default_runs=_canal.fit_default_most_runs)
+# The bounds and defaults told as canal-sweep has them (no docstrings under -OO).
+if fit.__doc__:
+    fit.__doc__ = fit.__doc__.format(default_parameter=_canal.fit_default_parameter, fewest=_canal.fit_fewest_runs,
+                                     most=_canal.fit_most_runs, default_runs=_canal.fit_default_most_runs)
