@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "sweep/canal_reading.hpp"
 #include "sweep/case_values.hpp"
 #include "sweep/hydrograph_agreement.hpp"
+#include "sweep/interruptions.hpp"
 #include "sweep/messages.hpp"
 #include "sweep/normal_depth.hpp"
 #include "common/observed_hydrograph.hpp"
@@ -299,7 +301,19 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
     SearchSettings settings;
     settings.mostEvaluations = setup.mostRuns;
     std::optional<QuietSweeps> quiet(std::in_place);  // each run is told by its one line
-    const SearchResult result = boundedSearch(parameters, evaluate, settings);
+    SearchResult result;
+    {
+        // An interruption between two runs is held: the next run's sweep
+        // takes it and stops, or it is found here after the last one.
+        Interruptions held;
+        result = boundedSearch(parameters, evaluate, settings);
+        pollfd pending{held.descriptor(), POLLIN, 0};
+        if (held && failed == exitSuccess && ::poll(&pending, 1, 0) == 1) {
+            reportError("interrupted");
+            failed = exitFailure;
+        }
+        held.takePending();
+    }
     quiet.reset();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (failed != exitSuccess) {

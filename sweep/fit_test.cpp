@@ -170,6 +170,31 @@ TEST(SweepFit, BaseFlowOfADepthHeldAndABoundSaid) {
     EXPECT_EQ(answers.find("\n1.2\n"), std::string::npos) << answers;
 }
 
+// Ctrl+C during a run stops the fit: exit 1, the runs made kept in
+// fit.csv, and no advice of a --resume fit has not. (The canal given
+// interrupts canal-sweep itself as the second run starts.)
+TEST(SweepFit, AnInterruptionStopsTheSearch) {
+    TempDir dir;
+    const std::string observed = observedFromCanal(dir, channelCase("0.031", "30"), 0.0);
+    writeFile(dir.file("case.toml"), channelCase("0.025", "30"));
+    const std::string starts = dir.file("starts");
+    writeFile(dir.file("canal"), "#!/bin/sh\necho started >> '" + starts + "'\n"
+                                 "if [ \"$(wc -l < '" + starts + "')\" -ge 2 ]; then kill -INT $PPID; exec sleep 30; fi\n"
+                                 "exec '" CANAL_EXE "'\n");
+    std::filesystem::permissions(dir.file("canal"), std::filesystem::perms::owner_all);
+    std::vector<std::string> args = {CANAL_SWEEP_EXE, "fit", dir.file("case.toml"), "--observed", observed,
+                                     "--station", "21", "-o", dir.file("out"), "--canal", dir.file("canal")};
+    const auto r = runExecutable(args, {}, {});
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
+    const std::vector<std::string> told = test::linesOf(r.err);
+    ASSERT_EQ(told.size(), 3u) << r.err;
+    EXPECT_TRUE(told[0].starts_with("run 001: n = 0.025, hn = ") && told[0].ends_with(", normal end")) << told[0];
+    EXPECT_EQ(told[1], "canal-sweep: interrupted");
+    EXPECT_EQ(told[2], "canal-sweep: fit stopped after 1 runs; those made are in " + dir.file("out/fit.csv"));
+    EXPECT_EQ(test::linesOf(readFile(dir.file("out/fit.csv"))).size(), 2u);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
 TEST(SweepFit, Refusals) {
     TempDir dir;
     const std::string good = "time_s,Q_m3s\n0,5\n600,10\n1200,20\n1800,12\n2400,6\n";

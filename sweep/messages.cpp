@@ -38,6 +38,8 @@ void reportProgress(std::string_view bytes) {
 QuietSweeps::QuietSweeps() { ++quiet; }
 QuietSweeps::~QuietSweeps() { --quiet; }
 
+bool sweepsQuiet() { return quiet > 0; }
+
 void reportStep(std::string_view line) { write(common::printable(line) + "\n"); }
 
 void stopMessagesOn(int stop, int timeoutMs) {
