@@ -29,7 +29,7 @@ const std::vector<KeyRule> rules = {
     {"inflow", "peak", KeyKind::real, true, "peak discharge QMAX, m3/s"},
     {"inflow", "fall", KeyKind::real, true, "fall time t'' of the hydrograph, s"},
     {"grid", "reaches", KeyKind::count, false, "number of reaches NDIV, 1 to 100 (left out: the 100 proposed)"},
-    {"time", "step", KeyKind::step, true, "time step DT, s, or \"DTMAX/k\": the DTMAX canal shows over k"},
+    {"time", "step", KeyKind::step, true, "time step DT, s, \"DTMAX/k\" (the DTMAX canal shows over k) or \"auto\" (found by trial runs)"},
     {"time", "duration", KeyKind::real, true, "duration TMAX, s"},
     {"output", "stations", KeyKind::stations, true, "three node numbers to tabulate, 1 to NN"},
     {"output", "every", KeyKind::count, false, "a results row every so many time steps (FREQ; or interval)"},
@@ -99,8 +99,14 @@ bool readStep(Reader& r, const std::string& where, const toml::node& node, Step&
     out = Step{};
     if (node.is_string()) {
         std::string text = node.as_string()->get();
+        if (text == "auto") {
+            out.automatic = true;
+            out.text = text;
+            return true;
+        }
         if (!parseRelativeStep(text, out.divisor))
-            return r.fail(where, "\"" + text + "\" is neither a number of seconds nor \"DTMAX\" or \"DTMAX/k\" with k >= 1");
+            return r.fail(where, "\"" + text +
+                                     "\" is neither a number of seconds nor \"DTMAX\", \"DTMAX/k\" with k >= 1 or \"auto\"");
         out.relative = true;
         out.text = text;
         return true;
@@ -184,6 +190,9 @@ bool readSweep(Reader& r, const toml::table& sweep) {
             if (rule->kind == KeyKind::step ? !readStep(r, where, item, value.step)
                                             : !readNumber(r, where, *rule, item, value.number))
                 return false;
+            if (value.step.automatic)
+                return r.fail(where, "\"auto\" cannot be one of the steps swept (each of them is a step to compare): "
+                                     "give it as [time] step");
             if (!seen.insert(valueKey(*rule, value)).second)
                 return r.fail(where, "the value " +
                                          (rule->kind == KeyKind::step ? value.step.text : value.number.text) +

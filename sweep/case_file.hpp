@@ -17,12 +17,14 @@ struct Number {
     std::string text;
 };
 
-/// The time step: seconds, or the DTMAX that canal shows divided by `divisor`.
+/// The time step: seconds, the DTMAX that canal shows divided by `divisor`,
+/// or "auto": chosen for each run by trial runs (sweep/auto_step.hpp).
 struct Step {
     bool relative = false;
+    bool automatic = false;
     Number seconds;        // when not relative
     double divisor = 1.0;  // when relative: "DTMAX" is 1, "DTMAX/4" is 4
-    std::string text;      // as the case file writes it: "DTMAX/4", "2.5"
+    std::string text;      // as the case file writes it: "DTMAX/6", "2.5", "auto"
 };
 
 /// The answers of one run, each under the name of its key.

@@ -50,7 +50,8 @@ TEST(SweepCaseFile, ShippedExamplesAreRuns) {
         const char* end;
     } examples[] = {{"trapezoid", 0, " FIM NORMAL DO PROGRAMA"}, {"rectangle", 0, " FIM NORMAL DO PROGRAMA"},
                     {"triangle", 0, " FIM NORMAL DO PROGRAMA"},  {"courant", 2, " FIN ANORMALE DU PROGRAMME !"},
-                    {"unstable", 0, " FIM NORMAL DO PROGRAMA"},  {"stable", 0, " FIM NORMAL DO PROGRAMA"}};
+                    {"unstable", 0, " FIM NORMAL DO PROGRAMA"},  {"stable", 0, " FIM NORMAL DO PROGRAMA"},
+                    {"attenuation", 0, " FIM NORMAL DO PROGRAMA"}};
     const std::string examplesDir = std::string(CANAL_SOURCE_DIR) + "/examples/";
     std::size_t caseFiles = 0;
     for (const auto& entry : std::filesystem::directory_iterator(examplesDir))

@@ -13,6 +13,7 @@
 #include "common/write_all.hpp"
 #include "sweep/canal_process.hpp"
 #include "sweep/case_file.hpp"
+#include "sweep/cores.hpp"
 #include "sweep/fit.hpp"
 #include "sweep/jobs.hpp"
 #include "sweep/messages.hpp"
@@ -30,8 +31,18 @@
 namespace canal::sweep {
 namespace {
 
-// A case file read, its variants listed and every one checked; with `warn`,
-// a step above the Courant limit at the flood peak is said.
+// One line for a sweep, however many variants: the first, and a count.
+void reportWarnings(const std::vector<std::string>& warnings) {
+    if (!warnings.empty())
+        reportWarning(warnings.front() +
+                      (warnings.size() == 1 ? std::string()
+                                            : " (and " + std::to_string(warnings.size() - 1) +
+                                                  (warnings.size() == 2 ? " other variant)" : " other variants)")));
+}
+
+// A case file read, its variants listed and every one checked; a base flow
+// canal cannot show as given is said, and with `warn` a step above the
+// Courant limit at the flood peak, each kind on a line of its own.
 bool loadCase(const std::string& path, CaseFile& file, std::vector<Variant>& variants, bool warn) {
     std::string error;
     std::size_t count = 0;
@@ -40,17 +51,13 @@ bool loadCase(const std::string& path, CaseFile& file, std::vector<Variant>& var
         return false;
     }
     variants = listVariants(file);
-    std::vector<std::string> warnings;
-    if (!validateVariants(file, variants, error, warn ? &warnings : nullptr)) {
+    std::vector<std::string> warnings, baseFlowWarnings;
+    if (!validateVariants(file, variants, error, warn ? &warnings : nullptr, &baseFlowWarnings)) {
         reportError(error);
         return false;
     }
-    // One line for a sweep, however many variants: the first, and a count.
-    if (!warnings.empty())
-        reportWarning(warnings.front() +
-                      (warnings.size() == 1 ? std::string()
-                                            : " (and " + std::to_string(warnings.size() - 1) +
-                                                  (warnings.size() == 2 ? " other variant)" : " other variants)")));
+    reportWarnings(baseFlowWarnings);
+    reportWarnings(warnings);
     return true;
 }
 
@@ -80,8 +87,9 @@ int printAnswers(const CaseFile& file, const std::vector<Variant>& variants, con
     std::string canal, error, answers;
     std::string scratchPath;
     Folder scratch;
-    if (c.step.relative) {
-        // The step is a share of the DTMAX canal shows: canal tells it.
+    if (c.step.relative || c.step.automatic) {
+        // The step is a share of the DTMAX canal shows, or found by trial
+        // runs: canal tells it.
         if (!findCanal(canalGiven, canal, error)) {
             reportError(error);
             return exitFailure;
@@ -128,7 +136,7 @@ int runCommandLine(int argc, char** argv) {
         "interrupted, 2 a command line, case file or output folder refused.");
 
     std::string casePath, variantName, canalGiven, dir;
-    unsigned jobs = defaultJobs();
+    unsigned jobs = coreCount();
     bool resume = false;
 
     CLI::App* answers = app.add_subcommand("answers", "Print the answers a case gives canal, one per line");

@@ -143,8 +143,8 @@ std::vector<std::string> rowTimes(const std::string& report) {
     return times;
 }
 
-// A relative step, an explicit one and another explicit one that divides the
-// interval give their rows at the same times, the multiples of the interval,
+// A relative step, an explicit one, another explicit one that divides the
+// interval and "auto" give their rows at the same times, the multiples of the interval,
 // and FREQ is said in the answers.
 TEST(SweepInterval, SameRowTimesWhateverTheStep) {
     TempDir dir;
@@ -163,6 +163,12 @@ TEST(SweepInterval, SameRowTimesWhateverTheStep) {
     EXPECT_NE(readFile(dir.file("out/step-DTMAX_8/answers.txt")).find("\n3\n3600\n1 11 21\n20 / FREQ = 60 s / 3 s\n"),
               std::string::npos)
         << readFile(dir.file("out/step-DTMAX_8/answers.txt"));
+    // "auto" (not one of a sweep list) chooses among steps that divide it.
+    writeFile(dir.file("auto.toml"), intervalCase("\"auto\"", "60"));
+    result = sweep({"run", dir.file("auto.toml"), "-o", dir.file("auto")});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(rowTimes(readFile(dir.file("auto/auto/results.txt"))), expected);
+    EXPECT_NE(readFile(dir.file("auto/auto/answers.txt")).find(" / FREQ = 60 s / "), std::string::npos);
 }
 
 // verify halves the step with FREQ doubled: from the interval, its members

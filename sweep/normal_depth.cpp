@@ -4,10 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include "dialogue/acceptance.hpp"
 #include "sweep/canal_reading.hpp"
+#include "textio/fields.hpp"
 
 namespace canal::sweep {
 namespace {
@@ -23,6 +25,13 @@ bool readsBackAs(const std::string& text, float value) {
     float read = 0.0f;
     return readRealLine(text + "\n", read) == readSucceeded &&
            std::bit_cast<std::uint32_t>(read) == std::bit_cast<std::uint32_t>(value);
+}
+
+// B, Z, Jf and n as canal reads the answers canal-sweep writes for them.
+bool readChannel(const Case& c, float& B, float& Z, float& Jf, float& n) {
+    for (auto [number, value] : {std::pair{&c.B, &B}, std::pair{&c.Z, &Z}, std::pair{&c.Jf, &Jf}, std::pair{&c.n, &n}})
+        if (readRealLine(number->text + "\n", *value) != readSucceeded) return false;
+    return true;
 }
 
 }  // namespace
@@ -75,11 +84,10 @@ void resolveNormalDepth(Case& c) {
     c.hn = Number{};
     c.Q0Refusal.clear();
     float B = 0.0f, Z = 0.0f, Jf = 0.0f, n = 0.0f;
-    for (auto [number, value] : {std::pair{&c.B, &B}, std::pair{&c.Z, &Z}, std::pair{&c.Jf, &Jf}, std::pair{&c.n, &n}})
-        if (readRealLine(number->text + "\n", *value) != readSucceeded) {
-            c.Q0Refusal = "the channel's data are not numbers canal reads";
-            return;
-        }
+    if (!readChannel(c, B, Z, Jf, n)) {
+        c.Q0Refusal = "the channel's data are not numbers canal reads";
+        return;
+    }
     const NormalDepth depth = normalDepthFor(B, Z, Jf, n, c.Q0.value);
     if (!depth.found) {
         c.Q0Refusal = depth.reason;
@@ -91,6 +99,23 @@ void resolveNormalDepth(Case& c) {
         c.hn = Number{};
         c.Q0Refusal = "no answer text found that canal reads back as the depth found";
     }
+}
+
+std::string baseFlowWarning(const Case& c) {
+    if (!c.Q0Given || !c.Q0Refusal.empty() || c.hn.text.empty()) return {};
+    float B = 0.0f, Z = 0.0f, Jf = 0.0f, n = 0.0f;
+    if (!readChannel(c, B, Z, Jf, n)) return {};
+    const UniformFlowData data = deriveUniformFlow(B, Z, Jf, n, static_cast<float>(c.hn.value));
+    if (data.failed) return {};
+    // The discharge with its three decimals as canal edits it, in a field
+    // wide enough for any base flow, against Q0 rounded to three decimals.
+    std::string shown(editFixed(data.flow.Qo, EditedField::capacity, 3).view());
+    shown.erase(0, shown.find_first_not_of(' '));
+    if (shown.front() == '.') shown.insert(0, "0");
+    const double wanted = std::round(c.Q0.value * 1000.0) / 1000.0;
+    if (std::strtod(shown.c_str(), nullptr) == wanted) return {};
+    return "Q0 = " + c.Q0.text + " m3/s: the nearest canal can take is " + shown +
+           " m3/s (the normal depth in single precision)";
 }
 
 }  // namespace canal::sweep

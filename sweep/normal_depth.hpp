@@ -30,4 +30,11 @@ std::string depthAnswer(float hn);
 /// is found, hn stays empty and `c.Q0Refusal` says why.
 void resolveNormalDepth(Case& c);
 
+/// For a case that gives Q0 and whose depth was found: the warning when the
+/// Qo canal computes at that depth does not show as Q0 to the three decimals
+/// canal prints it with (single precision leaves no nearer depth), for
+/// instance "Q0 = 2500 m3/s: the nearest canal can take is 2500.012 m3/s
+/// (the normal depth in single precision)". Empty otherwise.
+std::string baseFlowWarning(const Case& c);
+
 }  // namespace canal::sweep

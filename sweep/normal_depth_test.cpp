@@ -69,10 +69,11 @@ void expectQo(const Case& c, const std::string& what) {
     ASSERT_EQ(readRealAnswer(c.hn.text + "\n", read), readSucceeded) << what;
     EXPECT_EQ(double{read}, c.hn.value) << what << ": " << c.hn.text;
     EXPECT_EQ(printedQo(c), threeDecimals(c.Q0.value)) << what << ": hn = " << c.hn.text;
+    EXPECT_EQ(baseFlowWarning(c), "") << what;
 }
 
 TEST(SweepNormalDepth, ShippedChannelsGiveQ0ToThreeDecimals) {
-    for (const char* name : {"trapezoid", "rectangle", "triangle", "stable", "unstable", "courant", "roughness"}) {
+    for (const char* name : {"trapezoid", "rectangle", "triangle", "stable", "unstable", "courant", "roughness", "attenuation"}) {
         CaseFile file;
         std::string error;
         ASSERT_TRUE(readCaseFile(std::string(CANAL_SOURCE_DIR) + "/examples/" + name + ".toml", file, error)) << error;
@@ -107,6 +108,40 @@ TEST(SweepNormalDepth, DepthAnswersReadBackToTheSameValue) {
         EXPECT_EQ(read, hn) << text;
     }
     EXPECT_EQ(depthAnswer(1.2f), "1.2");
+}
+
+// Above a few thousand m3/s the depths of single precision are too far apart
+// for every Q0 at three decimals: canal-sweep says which discharge canal will
+// show, the one canal prints, and runs.
+TEST(SweepNormalDepth, AnUnattainableQ0IsSaidWithTheDischargeCanalShows) {
+    Case c = trapezoid();
+    c.B = number(30.0);
+    c.Z = number(2.0);
+    c.Jf = number(0.001);
+    c.n = number(0.025);
+    c = withQ0(c, 4000.003);
+    ASSERT_TRUE(c.Q0Refusal.empty()) << c.Q0Refusal;
+    const std::string printed = printedQo(c);
+    ASSERT_NE(printed, threeDecimals(4000.003));
+    EXPECT_EQ(baseFlowWarning(c), "Q0 = 4000.003 m3/s: the nearest canal can take is " + printed.substr(printed.find_first_not_of(' ')) +
+                                      " m3/s (the normal depth in single precision)");
+
+    // Said for the variant it concerns, before the runs, which go on.
+    TempDir dir;
+    std::string text = test::trapezoidCase("step = 1\nduration = 60\n", "[sweep]\nQ0 = [4000.003, 5.551]\n");
+    text.replace(text.find("hn = 1.2\n"), 9, "");
+    for (const auto& [from, to] : {std::pair{"B = 3.0", "B = 30"}, std::pair{"Z = 1.5", "Z = 2"},
+                                   std::pair{"Jf = 0.0008", "Jf = 0.001"}, std::pair{"peak = 30", "peak = 5000"}})
+        text.replace(text.find(from), std::string(from).size(), to);
+    writeFile(dir.file("case.toml"), text);
+    auto result = test::sweep({"run", dir.file("case.toml"), "-o", dir.file("out")});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.err.find("canal-sweep: warning: Q0-4000.003: Q0 = 4000.003 m3/s: the nearest canal can take is " +
+                              printed.substr(printed.find_first_not_of(' ')) +
+                              " m3/s (the normal depth in single precision)\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("Q0 = 5.551"), std::string::npos) << result.err;
 }
 
 // Q0 or hn, not both and not neither; a Q0 no depth gives; Q0 swept.

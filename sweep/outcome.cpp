@@ -13,6 +13,7 @@ namespace {
 // writes on its standard error: more than a run writes is not read.
 constexpr std::size_t longestStatus = 64;
 constexpr std::size_t mostErrorsRead = 65536;
+constexpr std::size_t longestStepRecord = 256;
 
 std::string canalErrors(const Folder& variant) {
     std::string errors, error;
@@ -51,6 +52,9 @@ VariantOutcome readOutcome(const Folder& variant, const std::string& resultsName
     if (read != ReadStatus::read || ec != std::errc() || (end != status.data() + status.size() && *end != '\n'))
         value = -1;
     o.exitStatus = value;
+    std::string record;
+    o.stepChosen = variant.read(stepName, longestStepRecord, record, error) == ReadStatus::read &&
+                   readStepRecord(record, o.step);
 
     // Large (it holds the read block): one for each thread that reads outcomes.
     thread_local results::ReportStream stream;

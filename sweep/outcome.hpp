@@ -5,6 +5,7 @@
 #include <string>
 
 #include "results/summary.hpp"
+#include "sweep/auto_step.hpp"
 #include "sweep/folder.hpp"
 
 namespace canal::sweep {
@@ -16,6 +17,8 @@ struct VariantOutcome {
     results::ReportSummary summary;
     std::string ending;      // "normal end", "normal end, unstable", "Courant stop", "run-time failure F6501", "not run", ...
     bool normal = false;     // exit status 0, a normal end and no stability warning
+    bool stepChosen = false;  // step.txt tells how an "auto" step was chosen
+    AutoStep step;
 };
 
 /// Whether canal in `variant` ended because the disk was full (its failure

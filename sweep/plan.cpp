@@ -11,6 +11,7 @@
 #include "common/file_descriptor.hpp"
 #include "common/write_all.hpp"
 #include "sweep/answers.hpp"
+#include "sweep/auto_step.hpp"
 #include "sweep/canal_process.hpp"
 #include "sweep/messages.hpp"
 #include "sweep/outcome.hpp"
@@ -116,8 +117,16 @@ std::string shellQuoted(const std::string& text) {
 }
 
 bool resolveAnswers(const std::string& canal, const Folder& scratch, const Case& c, std::string& answers,
-                    std::string& error) {
+                    std::string& error, AutoStep* chosen) {
     const AnswerParts parts = answerParts(c);
+    if (c.step.automatic) {
+        AutoStep choice;
+        if (!chooseAutoStep(canal, scratch, c, autoStepParallel(), nullptr, choice, error)) return false;
+        if (!choice.found) reportWarning(unconfirmedStepWarning(choice));
+        if (chosen != nullptr) *chosen = choice;
+        answers = joinAnswers(parts, choice.answer);
+        return true;
+    }
     if (!c.step.relative) {
         answers = joinAnswers(parts, c.step.text);
         return true;
@@ -178,7 +187,25 @@ int planSweep(const CaseFile& file, const std::vector<Variant>& variants, const 
         }
         const AnswerParts parts = answerParts(c);
         std::string step = c.step.text;
-        if (c.step.relative) {
+        if (c.step.automatic) {
+            // Trials of each variant's own: every key changes the step.
+            if (scratch.descriptor() < 0 &&
+                (!folder.makeFolder(scratchName) || !folder.openFolder(scratchName, scratch, error))) {
+                reportError(error.empty() ? systemError(folder.pathOf(scratchName)) : error);
+                return exitFailure;
+            }
+            AutoStep choice;
+            if (!chooseAutoStep(canal, scratch, c, autoStepParallel(), nullptr, choice, error)) {
+                reportError(file.path + ": time.step: " + error + (file.sweep.empty() ? "" : " (variant " + v.name + ")"));
+                return exitFailure;
+            }
+            if (!choice.found) reportWarning((file.sweep.empty() ? "" : v.name + ": ") + unconfirmedStepWarning(choice));
+            if (!variant.writeAside(stepName, stepRecord(choice), error)) {
+                reportError(error);
+                return exitFailure;
+            }
+            step = choice.answer;
+        } else if (c.step.relative) {
             const std::string key = parts.head + "|" + c.step.text;
             auto found = stepAnswers.find(key);
             if (found == stepAnswers.end()) {

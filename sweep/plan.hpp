@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sweep/auto_step.hpp"
 #include "sweep/case_file.hpp"
 #include "sweep/folder.hpp"
 #include "sweep/variants.hpp"
@@ -13,9 +14,12 @@ namespace canal::sweep {
 
 /// The whole answer stream of a case. A step relative to DTMAX is resolved
 /// by a canal run in `scratch` that ends at the step question, having shown
-/// DTMAX. Returns false with the reason in `error`.
+/// DTMAX; an "auto" step by trial runs in folders of `scratch`, as many at a
+/// time as autoStepParallel gives (how, in `chosen` when given; a choice
+/// that found no step is said on standard error). Returns false with the
+/// reason in `error`.
 bool resolveAnswers(const std::string& canal, const Folder& scratch, const Case& c, std::string& answers,
-                    std::string& error);
+                    std::string& error, AutoStep* chosen = nullptr);
 
 /// Writes the variant folders with their answers.txt, DIR/jobs.txt (one
 /// shell command per variant) and DIR/slurm.sh. Returns the exit status.

@@ -24,9 +24,13 @@ bool isOrIsWrittenThrough(std::string_view name, std::string_view file) {
 
 std::string asideName(std::string_view name) { return std::string(name) + ".part"; }
 
+std::string trialFolderName(int index) { return "trial-" + std::to_string(index); }
+
 bool isRunFileName(std::string_view name) {
-    for (std::string_view file : {answersName, consoleName, errorsName, statusName})
+    for (std::string_view file : {answersName, consoleName, errorsName, statusName, stepName})
         if (isOrIsWrittenThrough(name, file)) return true;
+    for (int i = 1; i <= mostTrialFolders; ++i)
+        if (name == trialFolderName(i)) return true;
     return false;
 }
 

@@ -16,6 +16,7 @@ inline constexpr std::string_view answersName = "answers.txt";   // the stream g
 inline constexpr std::string_view consoleName = "console.txt";   // canal's standard output
 inline constexpr std::string_view errorsName = "errors.txt";     // canal's standard error
 inline constexpr std::string_view statusName = "status.txt";     // canal's exit status: the variant is finished
+inline constexpr std::string_view stepName = "step.txt";         // how an "auto" step was chosen
 using canal::dialogueLogName;  // written by canal itself
 
 // In the sweep's folder:
@@ -28,14 +29,19 @@ inline constexpr std::string_view caseCopyName = "case.toml";
 /// The files of a variant's folder that a run writes or removes (the
 /// results file aside), and those of the sweep's folder; each is written
 /// through NAME.part.
-inline constexpr std::string_view runFileNames[] = {answersName, consoleName, errorsName, statusName, dialogueLogName};
+inline constexpr std::string_view runFileNames[] = {answersName, consoleName, errorsName,
+                                                    statusName,  stepName,    dialogueLogName};
+
+/// The folders of the trial runs of an "auto" step: trial-1 to trial-64.
+inline constexpr int mostTrialFolders = 64;
+std::string trialFolderName(int index);
 inline constexpr std::string_view sweepFileNames[] = {variantsName, summaryName, jobsName, slurmName, caseCopyName};
 
 /// The file a file is written through: NAME.part.
 std::string asideName(std::string_view name);
 
 /// Whether canal-sweep writes a file of this name in a variant's folder,
-/// or writes one of them through it (NAME.part).
+/// or writes one of them through it (NAME.part), or makes a trial folder of it.
 bool isRunFileName(std::string_view name);
 
 /// Whether canal-sweep writes a file of this name in the sweep's folder, or

@@ -112,7 +112,7 @@ TEST(SweepRun, TheHeaderLineOfTheTable) {
     EXPECT_EQ(linesOf(readFile(dir.file("out/summary.csv")))[0],
               "variant,n,exit_status,ending,DT_s,station,node,x_m,peak_Q_m3s,peak_time_s,largest_H_m,"
               "attenuation_pct,travel_time_s,inflow_attenuation_pct,inflow_travel_time_s,flood_volume_m3,"
-              "flood_passed,oscillation,stability");
+              "flood_passed,oscillation,stability,step_trials,step_half_difference_pct");
 }
 
 // The trapezoid at a quarter of its DTMAX stops on the Courant test at once:
@@ -124,9 +124,9 @@ TEST(SweepRun, ARunStoppedAtOnceHasNoFloodFigures) {
     EXPECT_EQ(sweep({"run", dir.file("case.toml"), "-o", dir.file("out")}).exitStatus, 3);
     const auto lines = linesOf(readFile(dir.file("out/summary.csv")));
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "case,2,Courant stop,6.427,1,1,0.000,,,1.200,,,,,,no,0.00,not judged");
-    EXPECT_EQ(lines[2], "case,2,Courant stop,6.427,2,11,1000.000,,,1.200,,,,,,no,0.00,not judged");
-    EXPECT_EQ(lines[3], "case,2,Courant stop,6.427,3,21,2000.000,,,1.200,,,,,,no,0.00,not judged");
+    EXPECT_EQ(lines[1], "case,2,Courant stop,6.427,1,1,0.000,,,1.200,,,,,,no,0.00,not judged,,");
+    EXPECT_EQ(lines[2], "case,2,Courant stop,6.427,2,11,1000.000,,,1.200,,,,,,no,0.00,not judged,,");
+    EXPECT_EQ(lines[3], "case,2,Courant stop,6.427,3,21,2000.000,,,1.200,,,,,,no,0.00,not judged,,");
 }
 
 // A Courant stop is a line of the table with its ending and canal's exit
@@ -159,7 +159,7 @@ TEST(SweepRun, StableAndUnstableTogether) {
     // finds the oscillation downstream, at some station of step-2.
     const struct {
         const char* start;  // the variant, its step, canal's status, the ending
-        bool someUnstable;  // a station line ends ",unstable"
+        bool someUnstable;  // a station line ends ",unstable" and the two empty cells of a step not "auto"
     } expected[] = {{"step-0.75,0.75,0,normal end,", false}, {"step-2,2,0,\"normal end, unstable\",", true}};
     for (const auto& e : expected) {
         const std::string variant = std::string(e.start).substr(0, std::string(e.start).find(',') + 1);
@@ -168,7 +168,7 @@ TEST(SweepRun, StableAndUnstableTogether) {
             if (line.rfind(variant, 0) != 0) continue;
             ++stations;
             EXPECT_EQ(line.rfind(e.start, 0), 0u) << line;
-            unstable += line.size() > 9 && line.substr(line.size() - 9) == ",unstable";
+            unstable += line.size() > 11 && line.substr(line.size() - 11) == ",unstable,,";
         }
         EXPECT_EQ(stations, 3u) << e.start;
         EXPECT_EQ(unstable > 0, e.someUnstable) << e.start;

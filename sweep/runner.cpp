@@ -14,6 +14,7 @@
 
 #include "common/file_descriptor.hpp"
 #include "common/write_all.hpp"
+#include "sweep/auto_step.hpp"
 #include "sweep/canal_process.hpp"
 #include "sweep/interruptions.hpp"
 #include "sweep/messages.hpp"
@@ -46,6 +47,7 @@ private:
     void work(std::size_t slot);
     bool runVariant(std::size_t slot, std::size_t v);
     bool start(std::size_t slot, std::size_t v, VariantRun& r);
+    bool chooseStep(std::size_t v, const Folder& folder, Case& c);
     bool finish(std::size_t v, VariantRun& r, int status);
     bool fail(const std::string& error);
     void stopChildren(int signal);
@@ -61,6 +63,7 @@ private:
 
     std::mutex mutex_;                    // guards what follows; never held across a write that can wait
     std::vector<pid_t> children_;         // each worker's canal (the leader of its process group), or -1
+    std::vector<pid_t> trials_;           // the canals of the trials of "auto" steps
     int stopSignal_ = SIGTERM;            // what a canal started from now on gets when stopping_
     Progress* progress_ = nullptr;
     std::size_t finished_ = 0;            // the variants finished by this run
@@ -86,15 +89,45 @@ void Sweep::stopChildren(int signal) {
         stopping_ = true;
         for (pid_t pid : children_)
             if (pid > 0) ::kill(-pid, signal);
+        for (pid_t pid : trials_) ::kill(-pid, signal);
     }
     const std::uint64_t one = 1;
     (void)!::write(stopped_, &one, sizeof one);
 }
 
+// An "auto" step chosen by trials in the variant's folder, with the workers
+// left idle by the variants (the last variants of a sweep get more); the
+// choice is kept in step.txt, and the variant runs with the step chosen.
+bool Sweep::chooseStep(std::size_t v, const Folder& folder, Case& c) {
+    const std::size_t left = tally_.pending.size() - std::min(tally_.pending.size(), next_.load());
+    const unsigned share = static_cast<unsigned>(setup_.jobs / std::max<std::size_t>(1, std::min<std::size_t>(setup_.jobs, left + 1)));
+    TrialWatch watch;
+    watch.stopping = &stopping_;
+    watch.started = [this](pid_t pid) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        trials_.push_back(pid);
+        if (stopping_) ::kill(-pid, stopSignal_);
+        return true;
+    };
+    watch.ended = [this](pid_t pid) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        trials_.erase(std::find(trials_.begin(), trials_.end(), pid));
+    };
+    AutoStep choice;
+    std::string error;
+    if (!chooseAutoStep(setup_.canal, folder, c, std::clamp(share, 1u, mostParallelTrials), &watch, choice, error))
+        return stopping_ && error.empty() ? false : fail(error);
+    if (!choice.found) reportWarning(variants_[v].name + ": " + unconfirmedStepWarning(choice));
+    if (!folder.writeAside(stepName, stepRecord(choice), error)) return fail(error);
+    c = withChosenStep(c, choice.answer);
+    return true;
+}
+
 bool Sweep::start(std::size_t slot, std::size_t v, VariantRun& r) {
-    const Case c = setup_.cases.empty() ? variantCase(file_, variants_[v]) : setup_.cases[v];
+    Case c = setup_.cases.empty() ? variantCase(file_, variants_[v]) : setup_.cases[v];
     std::string error;
     if (!prepareVariantFolder(dir_, variants_[v].name, c.results, r.folder, error)) return fail(error);
+    if (c.step.automatic && !chooseStep(v, r.folder, c)) return false;
     r.parts = answerParts(c);
     r.relative = c.step.relative;
     r.divisor = c.step.divisor;

@@ -32,7 +32,7 @@ std::string summaryHeader(const CaseFile& file) {
     for (const SweptKey& key : file.sweep) line += "," + std::string(key.rule->key);
     line += ",exit_status,ending,DT_s,station,node,x_m,peak_Q_m3s,peak_time_s,largest_H_m,"
             "attenuation_pct,travel_time_s,inflow_attenuation_pct,inflow_travel_time_s,flood_volume_m3,flood_passed,"
-            "oscillation,stability";
+            "oscillation,stability,step_trials,step_half_difference_pct";
     line += canal::common::lineEnd;
     return line;
 }
@@ -42,7 +42,15 @@ std::string summaryLines(const CaseFile& file, const Variant& variant, const Var
     for (std::size_t k = 0; k < file.sweep.size(); ++k)
         lead += "," + csvCell(sweptText(*file.sweep[k].rule, file.sweep[k].values[variant.pick[k]]));
     lead += "," + (o.finished ? std::to_string(o.exitStatus) : std::string()) + "," + csvCell(o.ending);
-    if (!o.haveReport) return lead + std::string(stationColumns + 1, ',') + std::string(canal::common::lineEnd);  // DT_s and the station columns empty
+    // How an "auto" step was found: the trial runs, and the largest
+    // difference of the peaks at the half step that confirmed it.
+    std::string found = ",,";
+    if (o.stepChosen) {
+        found = "," + std::to_string(o.step.trials) + ",";
+        if (o.step.found) found += fixed(o.step.halfDifferencePct, 2);
+    }
+    if (!o.haveReport)  // DT_s and the station columns empty
+        return lead + std::string(stationColumns + 1, ',') + found + std::string(canal::common::lineEnd);
 
     const results::ReportSummary& s = o.summary;
     const results::ReportHeader& h = s.header;
@@ -58,7 +66,7 @@ std::string summaryLines(const CaseFile& file, const Variant& variant, const Var
         line += "," + valueCell(f.peak) + "," + valueCell(f.peakTime) + "," + (e.H.found ? shown(e.H.value) : "");
         line += "," + valueCell(f.attenuation) + "," + valueCell(f.travel) + "," + valueCell(f.inflowAttenuation) +
                 "," + valueCell(f.inflowTravel) + "," + valueCell(f.volume) + "," + (e.floodPassed ? "yes" : "no") +
-                "," + fixed(e.oscillation, 2) + "," + results::describeStability(results::stabilityOf(s, k));
+                "," + fixed(e.oscillation, 2) + "," + results::describeStability(results::stabilityOf(s, k)) + found;
         line += canal::common::lineEnd;
         lines += line;
     }

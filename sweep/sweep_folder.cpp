@@ -37,15 +37,6 @@ bool holds(const Folder& folder, std::string_view name, const std::string& expec
     return folder.read(name, expected.size() + 1, held, error) == ReadStatus::read && held == expected;
 }
 
-// The names of a variant's folder that canal-sweep and canal read, write or remove.
-std::vector<std::string> variantFileNames(const std::string& resultsName) {
-    std::vector<std::string> names(std::begin(runFileNames), std::end(runFileNames));
-    names.push_back(asideName(answersName));
-    names.push_back(asideName(statusName));
-    names.push_back(resultsName);
-    return names;
-}
-
 // The sweep's own files are regular files where they are.
 bool checkSweepFiles(const Folder& dir, std::string& error) {
     for (std::string_view name : sweepFileNames)
@@ -55,6 +46,15 @@ bool checkSweepFiles(const Folder& dir, std::string& error) {
 }
 
 }  // namespace
+
+std::vector<std::string> variantFileNames(const std::string& resultsName) {
+    std::vector<std::string> names(std::begin(runFileNames), std::end(runFileNames));
+    names.push_back(asideName(answersName));
+    names.push_back(asideName(statusName));
+    names.push_back(asideName(stepName));
+    names.push_back(resultsName);
+    return names;
+}
 
 std::string variantsTable(const CaseFile& file, const std::vector<Variant>& variants) {
     std::string table = "variant";

@@ -39,6 +39,10 @@ FolderCheck openSweepFolder(const std::string& dir, Folder& folder, std::string&
 bool checkVariantFolders(const Folder& dir, const std::vector<Variant>& variants, const std::string& resultsName,
                          bool toRun, std::vector<bool>& finished, std::string& error);
 
+/// The names of a variant's folder that canal-sweep and canal read, write
+/// or remove, the results file `resultsName` among them.
+std::vector<std::string> variantFileNames(const std::string& resultsName);
+
 /// Makes a variant's folder `name` in `dir`, or empties it of an unfinished
 /// run: the files of canal and of this program (the results file named
 /// `resultsName`), and opens it as `variant`.

@@ -8,8 +8,10 @@
 
 #include "dialogue/acceptance.hpp"
 #include "sweep/answers.hpp"
+#include "sweep/auto_step.hpp"
 #include "sweep/canal_reading.hpp"
 #include "sweep/courant_estimate.hpp"
+#include "sweep/normal_depth.hpp"
 #include "sweep/run_files.hpp"
 #include "sweep/time_step.hpp"
 #include "textio/devices.hpp"
@@ -126,7 +128,14 @@ bool checkCase(const Case& c, std::string& key, std::string& reason) {
     std::string why;
     std::string stepAnswer = c.step.text;
     if (c.intervalGiven && !(c.interval.value > 0.0)) return fail("output.interval", "must be above 0 s");
-    if (c.step.relative) {
+    if (c.step.automatic) {
+        // Checked as the first step of the ladder: those below it only
+        // make more rows of the same run.
+        const std::vector<std::string> ladder = autoStepLadder(c);
+        if (ladder.empty()) return fail("time.step", "\"auto\" finds no step to start from for this channel");
+        if (!readStepAsCanal(ladder.front(), DTMAX, DT, why)) return fail("time.step", why);
+        stepAnswer = ladder.front();
+    } else if (c.step.relative) {
         double shown = 0.0;
         if (shownDTMAX(DTMAX, shown) != ShownDTMAX::number)
             return fail("time.step", "DTMAX is " + seconds(DTMAX) + ", too wide for canal to show: give the step in seconds");
@@ -154,7 +163,7 @@ bool checkCase(const Case& c, std::string& key, std::string& reason) {
                                                ", the nodes of this grid");
     if (c.intervalGiven) {
         // FREQ from the step, as canal reads the answer canal-sweep writes.
-        if (!c.step.relative) {
+        if (!c.step.relative && !c.step.automatic) {
             std::int64_t k = 0;
             if (!stepDividesInterval(c.interval.value, c.step.seconds.value, k, why)) return fail("output.interval", why);
             if (k <= INT32_MAX && !rowsOnMultiples(DT, static_cast<std::int32_t>(k), v.TMAX))
@@ -202,12 +211,15 @@ bool countVariants(const CaseFile& file, std::size_t& count, std::string& error)
 }
 
 bool validateVariants(const CaseFile& file, const std::vector<Variant>& variants, std::string& error,
-                      std::vector<std::string>* warnings) {
+                      std::vector<std::string>* warnings, std::vector<std::string>* baseFlowWarnings) {
     for (const Variant& variant : variants) {
         std::string key, reason;
         const Case c = variantCase(file, variant);
         if (checkCase(c, key, reason)) {
-            if (warnings == nullptr) continue;
+            if (baseFlowWarnings != nullptr)
+                if (const std::string warning = baseFlowWarning(c); !warning.empty())
+                    baseFlowWarnings->push_back((file.sweep.empty() ? "" : variant.name + ": ") + warning);
+            if (warnings == nullptr || c.step.automatic) continue;
             // The step answered: the case's seconds, or the share of the
             // DTMAX canal will show, as the run answers it.
             std::string step = c.step.text;

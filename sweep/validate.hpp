@@ -22,8 +22,11 @@ bool countVariants(const CaseFile& file, std::size_t& count, std::string& error)
 /// followed by " (variant NAME)" for a swept case.
 /// With `warnings`, the step of each variant above the estimate of the
 /// Courant limit at the flood peak (sweep/courant_estimate.hpp) is said there,
-/// one line each, "NAME: " before it for a swept case.
+/// one line each, "NAME: " before it for a swept case; with
+/// `baseFlowWarnings`, so is a Q0 that canal cannot show to its three
+/// decimals (sweep/normal_depth.hpp).
 bool validateVariants(const CaseFile& file, const std::vector<Variant>& variants, std::string& error,
-                      std::vector<std::string>* warnings = nullptr);
+                      std::vector<std::string>* warnings = nullptr,
+                      std::vector<std::string>* baseFlowWarnings = nullptr);
 
 }  // namespace canal::sweep

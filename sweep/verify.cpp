@@ -1,5 +1,7 @@
 #include "sweep/verify.hpp"
 
+#include "sweep/auto_step.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include "common/text.hpp"
 #include "common/write_all.hpp"
 #include "sweep/answers.hpp"
+#include "sweep/auto_step.hpp"
 #include "sweep/discretisation_error.hpp"
 #include "sweep/messages.hpp"
 #include "sweep/outcome.hpp"
@@ -108,8 +111,7 @@ Case memberCase(const Case& base, const RefinedRun& run) {
     Case c = base;
     c.reachesGiven = true;
     c.reaches = Number{static_cast<double>(run.reaches), std::to_string(run.reaches)};
-    const std::string step = numberText(run.step, false);
-    c.step = Step{false, Number{run.step, step}, 1.0, step};
+    c = withChosenStep(c, numberText(run.step, false));
     c.every = Number{static_cast<double>(run.every), std::to_string(run.every)};
     c.intervalGiven = false;  // the member's FREQ is the refinement's
     for (std::size_t k = 0; k < 3; ++k)
@@ -120,7 +122,7 @@ Case memberCase(const Case& base, const RefinedRun& run) {
 // The step of a case in seconds: its own, or the DTMAX/k canal gives it
 // (found by a canal run that stops at the step question).
 bool stepSeconds(const std::string& canal, const Case& c, double& seconds, std::string& error) {
-    if (!c.step.relative) {
+    if (!c.step.relative && !c.step.automatic) {
         seconds = c.step.seconds.value;
         return true;
     }

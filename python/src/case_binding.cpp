@@ -147,12 +147,13 @@ LoadedCase caseFromText(const std::string& path, const std::string& text) {
     return checked(std::move(file));
 }
 
-// The answers of a variant: a step relative to DTMAX is asked of canal, in
-// a scratch folder of its own, as `canal-sweep answers` does.
+// The answers of a variant: a step relative to DTMAX is asked of canal, and
+// an "auto" step found by trial runs, in a scratch folder of its own, as
+// `canal-sweep answers` does.
 std::string answers(const LoadedCase& c, const std::string& name, const std::string& canalGiven) {
     const sweep::Case one = sweep::variantCase(c.file, findVariant(c, name));
     std::string canal, error, text;
-    if (!one.step.relative) return sweep::joinAnswers(sweep::answerParts(one), one.step.text);
+    if (!one.step.relative && !one.step.automatic) return sweep::joinAnswers(sweep::answerParts(one), one.step.text);
     canal = canalProgram(canalGiven);
     py::gil_scoped_release unlocked;
     const char* tmp = std::getenv("TMPDIR");

@@ -11,6 +11,7 @@
 #include "python/src/extension.hpp"
 #include "results/report.hpp"
 #include "sweep/canal_process.hpp"
+#include "sweep/cores.hpp"
 #include "sweep/fit.hpp"
 #include "sweep/jobs.hpp"
 #include "sweep/outcome.hpp"
@@ -42,10 +43,14 @@ py::dict runVariant(const LoadedCase& c, const std::string& name, const std::str
         bool ready = dir.open(parent, error) && sweep::prepareVariantFolder(dir, leaf, one.results, folder, error);
         if (ready) {
             folderPath = folder.path();
-            if (!sweep::resolveAnswers(canal, folder, one, answers, error)) {
+            sweep::AutoStep choice;
+            if (!sweep::resolveAnswers(canal, folder, one, answers, error, &choice)) {
                 caseError = c.file.path + ": time.step: " + error;
                 ready = false;
                 error.clear();
+            } else if (one.step.automatic) {
+                // How the step was chosen, for the summary, as canal-sweep keeps it.
+                ready = folder.writeAside(sweep::stepName, sweep::stepRecord(choice), error);
             }
         }
         ready = ready && folder.writeAside(sweep::answersName, answers, error) &&
@@ -141,7 +146,7 @@ void bindRun(py::module_& m) {
     m.attr("fit_default_parameter") = sweep::defaultFitParameter();
     m.attr("fewest_jobs") = sweep::fewestJobs;
     m.attr("most_jobs") = sweep::mostJobs;
-    m.def("default_jobs", &sweep::defaultJobs, "The runs at a time when none is said: the cores this process may use");
+    m.def("default_jobs", &sweep::coreCount, "The runs at a time when none is said: the cores this process may use");
     m.def("run_variant", &runVariant, py::arg("case"), py::arg("variant"), py::arg("canal"), py::arg("parent"),
           py::arg("leaf"));
     py::dict names;

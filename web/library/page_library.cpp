@@ -87,6 +87,13 @@ EMSCRIPTEN_KEEPALIVE const char* canal_case_runs(const char* path) {
     for (const SweptKey& key : file.sweep) Q0 = Q0 || key.rule->key == "Q0";
     if (Q0)
         return give("{\"error\":" + quoted(file.path + ": channel.Q0: not in the page (its depth is found by canal-sweep): give hn") + "}");
+    bool automatic = file.base.step.automatic;
+    for (const SweptKey& key : file.sweep) automatic = automatic && key.rule->key != "step";
+    if (automatic)
+        return give("{\"error\":" +
+                    quoted(file.path + ": time.step: \"auto\" is not in the page (canal-sweep finds it by trial runs): "
+                                       "give the step in seconds or as DTMAX/k") +
+                    "}");
     std::string out = "{\"runs\":[";
     bool first = true;
     caseParts.clear();

@@ -202,12 +202,16 @@ async function main() {
 
     // A case file: its runs (a [sweep] of three roughnesses, the step a
     // fraction of the DTMAX canal shows), each run with the answers
-    // canal-sweep gives canal, piped, as canal-sweep's own run of it.
+    // canal-sweep gives canal, piped, as canal-sweep's own run of it. The
+    // roughness example gives its base flow as Q0, which the page leaves to
+    // canal-sweep: here it gives the depth, as the trapezoid example does.
+    const roughness = answersFile('roughness.toml', fs.readFileSync(answersOf('examples/roughness.toml'), 'latin1').split('\n')
+      .map((l) => (/^Q0\s*=/.test(l) ? 'hn = 1.2' : l)).slice(0, -1));
     const sweepFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'canal-sweep-'));
     const sweep = path.join(path.dirname(linuxCanal), '..', 'sweep', 'canal-sweep');
-    execFileSync(sweep, ['run', answersOf('examples/roughness.toml'), '-o', path.join(sweepFolder, 'r'), '--canal', linuxCanal], { stdio: 'ignore' });
+    execFileSync(sweep, ['run', roughness, '-o', path.join(sweepFolder, 'r'), '--canal', linuxCanal], { stdio: 'ignore' });
     await fresh();
-    await (await page.$('#case-file')).uploadFile(answersOf('examples/roughness.toml'));
+    await (await page.$('#case-file')).uploadFile(roughness);
     for (const [index, name] of [[0, 'n-0.02'], [2, 'n-0.03']]) {
       if (index) await page.select('#case-runs', String(index));
       await page.waitForFunction(() => window.canalPage.piped && window.canalPage.status !== null && window.canalPage.shown, { timeout: 120000 });

@@ -1,11 +1,11 @@
-#include "sweep/jobs.hpp"
+#include "sweep/cores.hpp"
 
 #include <sched.h>
 #include <unistd.h>
 
 namespace canal::sweep {
 
-unsigned defaultJobs() {
+unsigned coreCount() {
     cpu_set_t cpus;
     if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
         return static_cast<unsigned>(CPU_COUNT(&cpus));
