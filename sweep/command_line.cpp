@@ -139,7 +139,9 @@ int runCommandLine(int argc, char** argv) {
     unsigned jobs = coreCount();
     bool resume = false;
 
-    CLI::App* answers = app.add_subcommand("answers", "Print the answers a case gives canal, one per line");
+    CLI::App* answers = app.add_subcommand(
+        "answers", "Print the answers a case gives canal, one per line (a step relative to DTMAX, or \"auto\", is "
+                   "found by runs of canal on this machine)");
     answers->add_option("CASE", casePath, "the case file")->required();
     answers->add_option("--variant", variantName, "the variant of a sweep, by its folder name");
     answers->add_option("--canal", canalGiven, "the canal program (default: beside canal-sweep, else on the PATH)");
@@ -151,7 +153,9 @@ int runCommandLine(int argc, char** argv) {
     run->add_flag("--resume", resume, "go on with the sweep in a folder that holds one: run what is not finished");
     run->add_option("--canal", canalGiven, "the canal program (default: beside canal-sweep, else on the PATH)");
 
-    CLI::App* plan = app.add_subcommand("plan", "Write the variant folders, DIR/jobs.txt and a Slurm script");
+    CLI::App* plan = app.add_subcommand(
+        "plan", "Write the variant folders, DIR/jobs.txt and a Slurm script (a step relative to DTMAX, or \"auto\", "
+                "is found by runs of canal on this machine first)");
     plan->add_option("CASE", casePath, "the case file")->required();
     plan->add_option("-o,--output", dir, "the sweep's folder")->required();
     plan->add_option("--canal", canalGiven, "the canal program the jobs run");

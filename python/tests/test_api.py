@@ -143,6 +143,21 @@ class Answers(TempFolder):
         self.assertEqual(case.answers(first), self.sweep_answers(path, first))
         self.assertEqual(case.answers(first, canal=CANAL), self.sweep_answers(path, first))
 
+    def test_auto_step_is_found_by_trial_runs_as_canal_sweep_finds_it(self):
+        tables = changed(lambda t: t["time"].update(step="auto"))
+        path = os.path.join(self.dir, "auto.toml")
+        with open(path, "w") as f:
+            f.write(toml_text(tables))
+        answers = canal.Case(tables).answers()
+        self.assertEqual(answers, self.sweep_answers(path))
+        step = answers.split("\n")[11]  # after the space step's "N" and its 20 reaches
+        self.assertGreater(float(step), 0.0)
+        self.assertLess(float(step), 6.427)  # below DTMAX, where the flood stops canal
+        with canal.run(canal.Case(tables), canal=CANAL) as run:
+            self.assertEqual((run.status, run.ending, run.stable), (0, "normal end", True))
+            with open(run.files["answers"]) as f:
+                self.assertEqual(f.read(), answers)
+
 
 @unittest.skipUnless(RESULTS, "canal-results is not built")
 class TrapezoidRun(TempFolder):
