@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "sweep/canal_reading.hpp"
 #include "sweep/case_values.hpp"
 #include "sweep/hydrograph_agreement.hpp"
+#include "sweep/interruptions.hpp"
 #include "sweep/messages.hpp"
 #include "sweep/normal_depth.hpp"
 #include "common/observed_hydrograph.hpp"
@@ -114,6 +116,10 @@ std::string optionalText(const std::optional<double>& v, const char* how) { retu
 
 }  // namespace
 
+std::string defaultFitParameter() {
+    return "n=" + numberText(defaultLowestN, false) + ":" + numberText(defaultHighestN, false);
+}
+
 int fitCase(const CaseFile& file, const FitSetup& setup) {
     const auto started = std::chrono::steady_clock::now();
     if (!file.sweep.empty()) {
@@ -144,7 +150,7 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
     std::vector<SearchParameter> parameters;
     std::vector<std::string> lowTexts, highTexts;
     std::vector<std::string> ranges = setup.parameters;
-    if (ranges.empty()) ranges.push_back("n=" + numberText(defaultLowestN, false) + ":" + numberText(defaultHighestN, false));
+    if (ranges.empty()) ranges.push_back(defaultFitParameter());
     for (const std::string& range : ranges) {
         SearchParameter p;
         std::string low, high;
@@ -245,11 +251,10 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
             throw SearchStopped{};
         }
         if (!choice.found) reportWarning(unconfirmedStepWarning(choice));
-        stepChoices.push_back(choice.answer + " s " + why + " (" + std::to_string(choice.trials) + " trial runs" +
+        stepChoices.push_back(choice.answer + " s " + why + ": " + std::to_string(choice.trials) + " trial runs" +
                               (choice.found ? ", the peaks at half of it within " +
                                                   common::fixed(choice.halfDifferencePct, 2) + " %"
-                                            : ", none confirmed") +
-                              ")");
+                                            : ", none confirmed"));
         step = choice.answer;
     };
 
@@ -286,7 +291,8 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
                 outcome = readOutcome(runs, variants.front().name, c.results);
                 if (outcome.normal || !base.step.automatic || again) break;
                 const std::string before = step;
-                chooseStep(c, "for run " + runName(i) + ", which " + outcome.ending + " at " + before + " s");
+                chooseStep(c, "from run " + runName(i) + " on, chosen again for its values (" + outcome.ending +
+                                  " at " + before + " s)");
                 if (step == before) break;
                 // The run made with the step before is kept beside the new one.
                 Folder folder;
@@ -326,6 +332,14 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
             line += ",,,,,,";
         }
         csv += line + "\n";
+        // One line of progress: the values tried, the objective, how the run ended.
+        std::string step = "run " + runName(i) + ":";
+        for (std::size_t k = 0; k < parameters.size(); ++k)
+            step += std::string(k ? ", " : " ") + parameters[k].name + " = " + format("%.5g", values[k]);
+        if (!held.empty()) step += ", hn = " + e.hn + " m";
+        step += ": ";
+        if (e.agreement) step += "1 - NSE = " + format("%.4g", 1.0 - *e.agreement->nse) + ", ";
+        reportStep(step + e.ending);
         evaluations.push_back(e);
         std::string written;
         if (!dir.writeAside(fitName, csv, written)) {
@@ -349,7 +363,26 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
             return failed;
         }
     }
-    const SearchResult result = boundedSearch(parameters, evaluate, settings);
+    std::optional<QuietSweeps> quiet(std::in_place);  // each run is told by its one line
+    SearchResult result;
+    {
+        // An interruption between two runs is held: the next run's sweep
+        // takes it and stops, or it is found here after the last one.
+        Interruptions held;
+        result = boundedSearch(parameters, evaluate, settings);
+        pollfd pending{held.descriptor(), POLLIN, 0};
+        if (held && failed == exitSuccess && ::poll(&pending, 1, 0) == 1) {
+            reportError("interrupted");
+            failed = exitFailure;
+        }
+        held.takePending();
+    }
+    quiet.reset();
+    std::string unused;
+    if (trials.descriptor() >= 0 && !dir.removeFolder(fitStepTrialsName, unused)) {
+        reportError(unused);
+        failed = exitFailure;
+    }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (failed != exitSuccess) {
         reportError("fit stopped after " + std::to_string(evaluations.size()) + " runs; those made are in " +
@@ -363,7 +396,7 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
     if (!base.step.automatic) {
         out += "the case's own time step and rows (fit chooses neither again)\n";
     } else {
-        out += "the case's rows; the time step \"auto\": " + stepChoices.front() + "\n";
+        out += "the case's own rows (fit does not choose them again)\nthe time step \"auto\": " + stepChoices.front() + "\n";
         for (std::size_t k = 1; k < stepChoices.size(); ++k) out += "the time step " + stepChoices[k] + "\n";
     }
     if (!held.empty()) out += held + "\n";

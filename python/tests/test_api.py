@@ -187,7 +187,7 @@ class TrapezoidRun(TempFolder):
     def test_table_is_canal_results_csv(self):
         theirs = pandas.read_csv(io.StringIO(self.results("csv")), dtype=canal.report.TABLE_TYPES,
                                  float_precision="round_trip")
-        ours = self.trapezoid.table()
+        ours = self.trapezoid.table
         self.assertEqual(list(ours.columns), ["time_s", "station", "node", "x_m", "Q_m3s", "H_m", "U_ms"])
         self.assertEqual(len(ours), 3 * 61)
         pandas.testing.assert_frame_equal(ours, theirs, check_exact=True)
@@ -227,7 +227,7 @@ class TrapezoidRun(TempFolder):
         figures = ["peak_Q_m3s", "peak_time_s", "largest_H_m", "flood_volume_m3", "oscillation", "stability"]
         pandas.testing.assert_frame_equal(alone.summary()[figures], self.trapezoid.summary()[figures])
         self.assertEqual((alone.end, alone.stable), ("normal end", True))
-        pandas.testing.assert_frame_equal(alone.table(), self.trapezoid.table())
+        pandas.testing.assert_frame_equal(alone.table, self.trapezoid.table)
 
     def test_plot_draws_a_line_per_station_in_three_panels(self):
         import matplotlib
@@ -238,14 +238,14 @@ class TrapezoidRun(TempFolder):
         for ax in figure.axes:
             self.assertGreaterEqual(len(ax.lines), 3)
         x, y = figure.axes[0].lines[0].get_data()
-        self.assertEqual(list(y), list(self.trapezoid.table().query("station == 1")["Q_m3s"]))
+        self.assertEqual(list(y), list(self.trapezoid.table.query("station == 1")["Q_m3s"]))
 
 
 class OtherEndings(TempFolder):
     def test_a_stopped_run_is_a_result(self):
         with canal.run(canal.Case.load(os.path.join(EXAMPLES, "courant.toml"))) as run:
             self.assertEqual((run.status, run.ending, run.normal), (2, "Courant stop", False))
-            self.assertGreater(len(run.table()), 0)
+            self.assertGreater(len(run.table), 0)
 
     def test_an_unstable_run_tells_it(self):
         with canal.run(canal.Case.load(os.path.join(EXAMPLES, "unstable.toml"))) as run:
