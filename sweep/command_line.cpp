@@ -20,6 +20,7 @@
 #include "sweep/plan.hpp"
 #include "sweep/run_files.hpp"
 #include "sweep/runner.hpp"
+#include "sweep/scratch_folder.hpp"
 #include "sweep/validate.hpp"
 #include "sweep/variants.hpp"
 #include "sweep/verify.hpp"
@@ -85,8 +86,7 @@ int printAnswers(const CaseFile& file, const std::vector<Variant>& variants, con
     }
     const Case c = variantCase(file, *variant);
     std::string canal, error, answers;
-    std::string scratchPath;
-    Folder scratch;
+    ScratchFolder scratch;
     if (c.step.relative || c.step.automatic) {
         // The step is a share of the DTMAX canal shows, or found by trial
         // runs: canal tells it.
@@ -94,21 +94,12 @@ int printAnswers(const CaseFile& file, const std::vector<Variant>& variants, con
             reportError(error);
             return exitFailure;
         }
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/canal-sweep.XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            reportError(systemError(pattern));
-            return exitFailure;
-        }
-        scratchPath = pattern;
-        if (!scratch.open(scratchPath, error)) {
-            ::rmdir(scratchPath.c_str());
+        if (!scratch.make("canal-sweep", error)) {
             reportError(error);
             return exitFailure;
         }
     }
-    bool resolved = resolveAnswers(canal, scratch, c, answers, error);
-    if (!scratchPath.empty()) ::rmdir(scratchPath.c_str());
+    const bool resolved = resolveAnswers(canal, scratch.folder(), c, answers, error);
     if (!resolved) {
         reportError(file.path + ": time.step: " + error);
         return exitFailure;

@@ -26,6 +26,7 @@
 #include "sweep/results_picture.hpp"
 #include "sweep/run_files.hpp"
 #include "sweep/runner.hpp"
+#include "sweep/scratch_folder.hpp"
 #include "sweep/summary_table.hpp"
 #include "sweep/sweep_folder.hpp"
 #include "sweep/validate.hpp"
@@ -126,17 +127,9 @@ bool stepSeconds(const std::string& canal, const Case& c, double& seconds, std::
         seconds = c.step.seconds.value;
         return true;
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string scratch = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/canal-sweep.XXXXXX";
-    if (::mkdtemp(scratch.data()) == nullptr) {
-        error = systemError(scratch);
-        return false;
-    }
     std::string answers;
-    Folder folder;
-    const bool resolved = folder.open(scratch, error) && resolveAnswers(canal, folder, c, answers, error);
-    ::rmdir(scratch.c_str());
-    if (!resolved) return false;
+    ScratchFolder scratch;
+    if (!scratch.make("canal-sweep", error) || !resolveAnswers(canal, scratch.folder(), c, answers, error)) return false;
     const std::size_t head = answerParts(c).head.size();
     const std::size_t end = answers.find('\n', head);
     const std::string_view step = std::string_view(answers).substr(head, end - head);

@@ -13,6 +13,7 @@
 #include "sweep/canal_process.hpp"
 #include "sweep/case_values.hpp"
 #include "sweep/plan.hpp"
+#include "sweep/scratch_folder.hpp"
 #include "sweep/run_files.hpp"
 #include "sweep/validate.hpp"
 
@@ -156,13 +157,10 @@ std::string answers(const LoadedCase& c, const std::string& name, const std::str
     if (!one.step.relative && !one.step.automatic) return sweep::joinAnswers(sweep::answerParts(one), one.step.text);
     canal = canalProgram(canalGiven);
     py::gil_scoped_release unlocked;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string scratchPath = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/canal-python.XXXXXX";
-    if (::mkdtemp(scratchPath.data()) == nullptr) throw std::runtime_error(sweep::systemError(scratchPath));
-    sweep::Folder scratch;
-    bool resolved = scratch.open(scratchPath, error) && sweep::resolveAnswers(canal, scratch, one, text, error);
-    ::rmdir(scratchPath.c_str());
-    if (!resolved) throw CaseError(c.file.path + ": time.step: " + error);
+    sweep::ScratchFolder scratch;
+    if (!scratch.make("canal-python", error)) throw std::runtime_error(error);
+    if (!sweep::resolveAnswers(canal, scratch.folder(), one, text, error))
+        throw CaseError(c.file.path + ": time.step: " + error);
     return text;
 }
 
