@@ -20,6 +20,11 @@ std::string listOf(const std::vector<std::string>& items) {
 }
 
 std::vector<std::string> wrapText(const std::string& text, std::size_t width) {
+    return wrapText(text, static_cast<double>(width), [](const std::string& line) { return static_cast<double>(line.size()); });
+}
+
+std::vector<std::string> wrapText(const std::string& text, double width,
+                                  const std::function<double(const std::string&)>& widthOf) {
     std::vector<std::string> lines;
     std::string current;
     std::size_t at = 0;
@@ -29,7 +34,7 @@ std::vector<std::string> wrapText(const std::string& text, std::size_t width) {
         std::string word = text.substr(at, end - at);
         at = end + 1;
         if (word.empty()) continue;
-        if (!current.empty() && current.size() + 1 + word.size() > width) {
+        if (!current.empty() && widthOf(current + " " + word) > width) {
             lines.push_back(current);
             current.clear();
         }

@@ -3,6 +3,7 @@
 // notes.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,9 @@ std::string listOf(const std::vector<std::string>& items);
 /// The words of `text` in lines of at most `width` characters (a longer word
 /// stands alone).
 std::vector<std::string> wrapText(const std::string& text, std::size_t width);
+/// The same with a line's width measured by `widthOf` (the width a text is
+/// drawn in, say), a line at most `width` of it.
+std::vector<std::string> wrapText(const std::string& text, double width,
+                                  const std::function<double(const std::string&)>& widthOf);
 
 }  // namespace canal::common

@@ -10,6 +10,7 @@
 #include "common/printable.hpp"
 #include "common/text.hpp"
 #include "results/output.hpp"
+#include "results/plot_heading.hpp"
 #include "results/summary_text.hpp"
 
 namespace canal::results {
@@ -48,11 +49,10 @@ std::string plain(const std::string& text) {
     return out;
 }
 
+// A file name in the figure is printable(name): its bytes that are not
+// UTF-8 (which PLplot refuses to draw) and its control characters escaped,
+// as in a message.
 using canal::common::printable;
-
-// A file name in the figure: its bytes that are not UTF-8 (which PLplot
-// refuses to draw) and its control characters escaped, as in a message.
-std::string shownName(const std::string& file) { return plain(printable(file)); }
 
 std::string valueText(const ShownValue& v) { return std::string(v.viewOrAsterisks()); }
 
@@ -449,8 +449,8 @@ std::vector<HeadingLine> headingLines(const std::vector<std::unique_ptr<PlotRepo
     heading.push_back({channelText(h), frameColour, textSize});
     heading.push_back({inflowText(h), frameColour, textSize});
     if (overlay) {
-        heading.push_back({gridText(h) + "   (as in " + shownName(first.file) + ", but for the data the legend gives)",
-                           frameColour, textSize});
+        for (const std::string& line : overlayGridLines(gridText(h), printable(first.file), overlayHeadingWidth))
+            heading.push_back({plain(line), frameColour, textSize});
     } else {
         heading.push_back({gridText(h), frameColour, textSize});
         std::string end = endText(first);
@@ -478,9 +478,9 @@ std::vector<HeadingLine> headingLines(const std::vector<std::unique_ptr<PlotRepo
     } else {
         for (const auto& r : reports) {
             if (!r->summary.unstable) continue;
-            std::string text = overlay ? shortWarning(*r) : stabilityWarning(r->summary);
-            for (const std::string& l : common::wrapText(text, overlay ? 160 : 96))
-                heading.push_back({plain(l), warningColour, textSize});
+            const std::vector<std::string> lines = overlay ? wrapHeading(shortWarning(*r), overlayHeadingWidth)
+                                                           : common::wrapText(stabilityWarning(r->summary), 96);
+            for (const std::string& l : lines) heading.push_back({plain(l), warningColour, textSize});
         }
     }
 

@@ -171,6 +171,27 @@ TEST(Plot, ANameThatIsNotUtf8IsDrawnEscaped) {
     EXPECT_NE(texts.find("\n" + dir.file("good.txt") + ";  Courant stop at T = 800.00 s"), std::string::npos) << texts;
 }
 
+// Long names in an overlay: the grid's line stands alone and the note of
+// the first report, its name whole, is the next line of the heading.
+TEST(Plot, ALongNameInAnOverlayMovesToALineOfItsOwn) {
+    TempDir dir;
+    const std::string first = "trapezoid-roughness-study-at-the-downstream-gauge-run-01.txt";
+    ASSERT_EQ(first.size(), 60u);
+    writeFile(dir.file(first), reportText(floodRows(), normalEnd));
+    writeFile(dir.file("trapezoid-roughness-study-at-the-downstream-gauge-run-02.txt"),
+              reportText(floodRows(), normalEnd));
+    auto run = runExecutable({CANAL_RESULTS_EXE, "plot", first, "trapezoid-roughness-study-at-the-downstream-gauge-run-02.txt",
+                              "-o", "two.svg"},
+                             "", dir.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::string texts = svgTexts(dir.file("two.svg"));
+    const std::size_t grid = texts.find("\nGrid:  DX = ");
+    ASSERT_NE(grid, std::string::npos) << texts;
+    const std::size_t end = texts.find('\n', grid + 1);
+    EXPECT_TRUE(texts.substr(grid, end - grid).ends_with(" s")) << texts.substr(grid, end - grid);
+    EXPECT_EQ(texts.substr(end, first.size() + 45), "\n(as in " + first + ", but for the data the legend gives)\n");
+}
+
 // Any text PLplot cannot draw is a failure of the figure, not a figure
 // without it: false with PLplot's reason, escaped, and nothing written, in
 // every format. (Every text of a figure is made drawable first; here a

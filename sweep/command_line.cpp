@@ -12,9 +12,10 @@
 
 #include "common/write_all.hpp"
 #include "sweep/canal_process.hpp"
+#include "sweep/case_file.hpp"
 #include "sweep/cores.hpp"
 #include "sweep/fit.hpp"
-#include "sweep/case_file.hpp"
+#include "sweep/jobs.hpp"
 #include "sweep/messages.hpp"
 #include "sweep/plan.hpp"
 #include "sweep/run_files.hpp"
@@ -138,19 +139,23 @@ int runCommandLine(int argc, char** argv) {
     unsigned jobs = coreCount();
     bool resume = false;
 
-    CLI::App* answers = app.add_subcommand("answers", "Print the answers a case gives canal, one per line");
+    CLI::App* answers = app.add_subcommand(
+        "answers", "Print the answers a case gives canal, one per line (a step relative to DTMAX, or \"auto\", is "
+                   "found by runs of canal on this machine)");
     answers->add_option("CASE", casePath, "the case file")->required();
     answers->add_option("--variant", variantName, "the variant of a sweep, by its folder name");
     answers->add_option("--canal", canalGiven, "the canal program (default: beside canal-sweep, else on the PATH)");
 
     CLI::App* run = app.add_subcommand("run", "Run every variant, N at a time, and write DIR/summary.csv");
     run->add_option("CASE", casePath, "the case file")->required();
-    run->add_option("-j,--jobs", jobs, "runs at a time (default: the number of cores)")->check(CLI::Range(1u, 4096u));
+    run->add_option("-j,--jobs", jobs, "runs at a time (default: the number of cores)")->check(CLI::Range(fewestJobs, mostJobs));
     run->add_option("-o,--output", dir, "the sweep's folder (default: the case file's name with -sweep)");
     run->add_flag("--resume", resume, "go on with the sweep in a folder that holds one: run what is not finished");
     run->add_option("--canal", canalGiven, "the canal program (default: beside canal-sweep, else on the PATH)");
 
-    CLI::App* plan = app.add_subcommand("plan", "Write the variant folders, DIR/jobs.txt and a Slurm script");
+    CLI::App* plan = app.add_subcommand(
+        "plan", "Write the variant folders, DIR/jobs.txt and a Slurm script (a step relative to DTMAX, or \"auto\", "
+                "is found by runs of canal on this machine first)");
     plan->add_option("CASE", casePath, "the case file")->required();
     plan->add_option("-o,--output", dir, "the sweep's folder")->required();
     plan->add_option("--canal", canalGiven, "the canal program the jobs run");
@@ -159,7 +164,7 @@ int runCommandLine(int argc, char** argv) {
         "verify", "Run each variant at three discretisations refined by 2 and write DIR/verify.csv: the "
                   "discretisation error of every figure at each station");
     verify->add_option("CASE", casePath, "the case file")->required();
-    verify->add_option("-j,--jobs", jobs, "runs at a time (default: the number of cores)")->check(CLI::Range(1u, 4096u));
+    verify->add_option("-j,--jobs", jobs, "runs at a time (default: the number of cores)")->check(CLI::Range(fewestJobs, mostJobs));
     verify->add_option("-o,--output", dir, "the folder of the runs and of verify.csv")->required();
     verify->add_flag("--resume", resume, "go on with the runs of a verify in a folder that holds one");
     verify->footer(
@@ -177,9 +182,11 @@ int runCommandLine(int argc, char** argv) {
         ->required();
     fitCommand->add_option("--station", fit.station, "the node observed: one of the case's stations")->required();
     fitCommand->add_option("--parameter", fit.parameters,
-                           "KEY=LOW:HIGH, a key as [sweep] names it with its bounds (default n=0.01:0.08)");
-    fitCommand->add_option("--most-runs", fit.mostRuns, "the most canal runs the search makes (default 60)")
-        ->check(CLI::Range(3, 10000));
+                           "KEY=LOW:HIGH, a key as [sweep] names it with its bounds (default " +
+                               defaultFitParameter() + ")");
+    fitCommand->add_option("--most-runs", fit.mostRuns,
+                           "the most canal runs the search makes (default " + std::to_string(defaultFitRuns) + ")")
+        ->check(CLI::Range(fewestFitRuns, mostFitRuns));
     fitCommand->add_option("-o,--output", dir, "the folder of the runs, fit.csv and best/")->required();
     fitCommand->add_option("--canal", canalGiven, "the canal program (default: beside canal-sweep, else on the PATH)");
     fitCommand->footer(

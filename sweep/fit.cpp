@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "sweep/canal_reading.hpp"
 #include "sweep/case_values.hpp"
 #include "sweep/hydrograph_agreement.hpp"
+#include "sweep/interruptions.hpp"
 #include "sweep/messages.hpp"
 #include "sweep/normal_depth.hpp"
 #include "common/observed_hydrograph.hpp"
@@ -113,6 +115,10 @@ std::string optionalText(const std::optional<double>& v, const char* how) { retu
 
 }  // namespace
 
+std::string defaultFitParameter() {
+    return "n=" + numberText(defaultLowestN, false) + ":" + numberText(defaultHighestN, false);
+}
+
 int fitCase(const CaseFile& file, const FitSetup& setup) {
     const auto started = std::chrono::steady_clock::now();
     if (!file.sweep.empty()) {
@@ -143,7 +149,7 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
     std::vector<SearchParameter> parameters;
     std::vector<std::string> lowTexts, highTexts;
     std::vector<std::string> ranges = setup.parameters;
-    if (ranges.empty()) ranges.push_back("n=" + numberText(defaultLowestN, false) + ":" + numberText(defaultHighestN, false));
+    if (ranges.empty()) ranges.push_back(defaultFitParameter());
     for (const std::string& range : ranges) {
         SearchParameter p;
         std::string low, high;
@@ -272,6 +278,14 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
             line += ",,,,,,";
         }
         csv += line + "\n";
+        // One line of progress: the values tried, the objective, how the run ended.
+        std::string step = "run " + runName(i) + ":";
+        for (std::size_t k = 0; k < parameters.size(); ++k)
+            step += std::string(k ? ", " : " ") + parameters[k].name + " = " + format("%.5g", values[k]);
+        if (!held.empty()) step += ", hn = " + e.hn + " m";
+        step += ": ";
+        if (e.agreement) step += "1 - NSE = " + format("%.4g", 1.0 - *e.agreement->nse) + ", ";
+        reportStep(step + e.ending);
         evaluations.push_back(e);
         std::string written;
         if (!dir.writeAside(fitName, csv, written)) {
@@ -286,7 +300,21 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
 
     SearchSettings settings;
     settings.mostEvaluations = setup.mostRuns;
-    const SearchResult result = boundedSearch(parameters, evaluate, settings);
+    std::optional<QuietSweeps> quiet(std::in_place);  // each run is told by its one line
+    SearchResult result;
+    {
+        // An interruption between two runs is held: the next run's sweep
+        // takes it and stops, or it is found here after the last one.
+        Interruptions held;
+        result = boundedSearch(parameters, evaluate, settings);
+        pollfd pending{held.descriptor(), POLLIN, 0};
+        if (held && failed == exitSuccess && ::poll(&pending, 1, 0) == 1) {
+            reportError("interrupted");
+            failed = exitFailure;
+        }
+        held.takePending();
+    }
+    quiet.reset();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (failed != exitSuccess) {
         reportError("fit stopped after " + std::to_string(evaluations.size()) + " runs; those made are in " +

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,25 @@ TEST(SweepFit, RoughnessFittedBackFromANoisyHydrograph) {
     EXPECT_EQ(lines[1].substr(0, 10), "001,0.025,");
     EXPECT_NE(r.out.find("\n" + std::to_string(lines.size() - 1) + " runs in "), std::string::npos) << r.out;
 
+    // Standard error: one line per run, in fit.csv's order, with the value
+    // tried, the depth found for it, 1 - NSE when there is one, and the
+    // ending; nothing of the runs' own sweeps.
+    const std::vector<std::string> told = test::linesOf(r.err);
+    ASSERT_EQ(told.size(), lines.size() - 1) << r.err;
+    const std::regex shape(R"(run (\d{3}): n = [0-9.e-]+, hn = [0-9.]+ m: (1 - NSE = [0-9.e-]+, )?(.+))");
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(told[i], m, shape)) << told[i];
+        EXPECT_EQ(m[1].str(), lines[i + 1].substr(0, 3)) << told[i];
+        const bool normal = m[3].str() == "normal end";
+        EXPECT_EQ(m[2].matched, normal) << told[i];
+        const std::string& csv = lines[i + 1];  // the ending quoted there when it holds a comma
+        EXPECT_TRUE(csv.find("," + m[3].str() + ",") != std::string::npos ||
+                    csv.find(",\"" + m[3].str() + "\",") != std::string::npos)
+            << told[i] << "\n" << csv;
+    }
+    EXPECT_EQ(told[0].substr(0, 20), "run 001: n = 0.025, ") << told[0];
+
     // DIR/best is the best run's folder: its answers replayed by canal give its report.
     bool exists = false;
     const std::string answers = readFile(dir.file("out/best/answers.txt"), &exists);
@@ -148,6 +168,31 @@ TEST(SweepFit, BaseFlowOfADepthHeldAndABoundSaid) {
     EXPECT_EQ(lines[1].substr(0, 10), "001,0.015,");
     EXPECT_LT(std::stod(first), 1.2) << lines[1];
     EXPECT_EQ(answers.find("\n1.2\n"), std::string::npos) << answers;
+}
+
+// Ctrl+C during a run stops the fit: exit 1, the runs made kept in
+// fit.csv, and no advice of a --resume fit has not. (The canal given
+// interrupts canal-sweep itself as the second run starts.)
+TEST(SweepFit, AnInterruptionStopsTheSearch) {
+    TempDir dir;
+    const std::string observed = observedFromCanal(dir, channelCase("0.031", "30"), 0.0);
+    writeFile(dir.file("case.toml"), channelCase("0.025", "30"));
+    const std::string starts = dir.file("starts");
+    writeFile(dir.file("canal"), "#!/bin/sh\necho started >> '" + starts + "'\n"
+                                 "if [ \"$(wc -l < '" + starts + "')\" -ge 2 ]; then kill -INT $PPID; exec sleep 30; fi\n"
+                                 "exec '" CANAL_EXE "'\n");
+    std::filesystem::permissions(dir.file("canal"), std::filesystem::perms::owner_all);
+    std::vector<std::string> args = {CANAL_SWEEP_EXE, "fit", dir.file("case.toml"), "--observed", observed,
+                                     "--station", "21", "-o", dir.file("out"), "--canal", dir.file("canal")};
+    const auto r = runExecutable(args, {}, {});
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
+    const std::vector<std::string> told = test::linesOf(r.err);
+    ASSERT_EQ(told.size(), 3u) << r.err;
+    EXPECT_TRUE(told[0].starts_with("run 001: n = 0.025, hn = ") && told[0].ends_with(", normal end")) << told[0];
+    EXPECT_EQ(told[1], "canal-sweep: interrupted");
+    EXPECT_EQ(told[2], "canal-sweep: fit stopped after 1 runs; those made are in " + dir.file("out/fit.csv"));
+    EXPECT_EQ(test::linesOf(readFile(dir.file("out/fit.csv"))).size(), 2u);
+    EXPECT_TRUE(r.out.empty()) << r.out;
 }
 
 TEST(SweepFit, Refusals) {

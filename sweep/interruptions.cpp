@@ -17,13 +17,15 @@ Interruptions::Interruptions() {
     sigemptyset(&held_);
     for (int s : common::endingSignals) sigaddset(&held_, s);
     ::signal(SIGPIPE, SIG_IGN);
-    ::pthread_sigmask(SIG_BLOCK, &held_, nullptr);
+    ::pthread_sigmask(SIG_BLOCK, &held_, &before_);
     signals_.reset(::signalfd(-1, &held_, SFD_CLOEXEC));
 }
 
+// The mask as it was: within a command that holds the interruptions
+// itself across several sweeps (fit), they stay held.
 Interruptions::~Interruptions() {
     signals_.reset();
-    ::pthread_sigmask(SIG_UNBLOCK, &held_, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 void Interruptions::takePending() {

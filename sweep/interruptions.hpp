@@ -39,7 +39,7 @@ public:
     void takePending();
 
 private:
-    sigset_t held_;
+    sigset_t held_, before_;
     common::FileDescriptor signals_;
 };
 

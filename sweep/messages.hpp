@@ -21,6 +21,22 @@ void reportNote(std::string_view message);
 /// `bytes` as they are (the progress shown), under the same rule as the messages.
 void reportProgress(std::string_view bytes);
 
+/// While one lives, reportProgress and reportNote show nothing: a command
+/// that runs sweeps of its own (each evaluation of fit is one) tells of
+/// them in its own lines, by reportStep. Errors and warnings still show,
+/// without the advice on a sweep's folder (--resume) such a command has not.
+class QuietSweeps {
+public:
+    QuietSweeps();
+    ~QuietSweeps();
+    QuietSweeps(const QuietSweeps&) = delete;
+    QuietSweeps& operator=(const QuietSweeps&) = delete;
+};
+/// `line` (its control characters escaped) and a line end, quiet or not.
+void reportStep(std::string_view line);
+/// Whether a QuietSweeps lives.
+bool sweepsQuiet();
+
 /// From now on a message whose write would block gives up once `stop` is
 /// readable (an event or a signal descriptor), or after `timeoutMs`
 /// milliseconds when that is not negative; -1 for `stop`: a write waits for

@@ -34,9 +34,9 @@ int tellEnd(const Folder& dir, const std::string& dirPath, const CaseFile& file,
     std::string error;
     if (!end.error.empty()) {
         reportError(end.error);
-        reportError("stopped: " + kept);
+        if (!sweepsQuiet()) reportError("stopped: " + kept);
     } else if (end.interruptedBy != 0) {
-        reportError("interrupted: " + kept);
+        reportError(sweepsQuiet() ? std::string("interrupted") : "interrupted: " + kept);
     } else if (!writeSummary(dir, file, variants, tally.lines, error)) {
         reportError(error);
     } else {

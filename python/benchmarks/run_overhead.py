@@ -38,11 +38,11 @@ def main(path, count=50):
             run = canal.run(case, workdir=os.path.join(folder, "bound"))
             bound.append(time.perf_counter() - began)
             began = time.perf_counter()
-            run.table(), run.summary()
+            run.table, run.summary()
             read.append(time.perf_counter() - began)
     a, b, r = (statistics.median(t) * 1000 for t in (alone, bound, read))
     print(f"{os.path.basename(path)}, median of {count}: canal {a:.2f} ms, canal.run {b:.2f} ms "
-          f"(+{b - a:.2f} ms), then table() and summary() {r:.2f} ms")
+          f"(+{b - a:.2f} ms), then table and summary() {r:.2f} ms")
 
 
 if __name__ == "__main__":

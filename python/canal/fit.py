@@ -8,8 +8,6 @@ import pandas
 from . import _canal
 from .program import program
 
-FEWEST_RUNS, MOST_RUNS = 3, 10000
-
 
 def fit(case, observed, station, parameters=None, most_runs=None, workdir=None, canal=None):
     """Searches the values of a few keys of ``case`` (a case without a sweep) that make
@@ -18,8 +16,9 @@ def fit(case, observed, station, parameters=None, most_runs=None, workdir=None, 
     columns), as ``canal-sweep fit`` does: the least 1 - NSE on the observed times,
     each evaluation a canal run.
 
-    ``parameters`` are canal-sweep's "KEY=LOW:HIGH" (by default the roughness n
-    from 0.01 to 0.08), ``most_runs`` the most runs made (60 by default). The runs
+    ``parameters`` are canal-sweep's "KEY=LOW:HIGH" (by default the roughness,
+    {default_parameter}), ``most_runs`` the most runs made ({fewest} to {most},
+    {default_runs} by default). The runs
     are made in ``workdir`` (absent or empty: it keeps them, fit.csv and the best
     run's folder ``best``) or in a temporary folder. Returns fit.csv as a
     DataFrame, one row per run; ``attrs["fitted"]`` tells whether a best fit was
@@ -29,9 +28,9 @@ def fit(case, observed, station, parameters=None, most_runs=None, workdir=None, 
     error), RuntimeError when the runs could not be made."""
     given = [parameters] if isinstance(parameters, str) else list(parameters or [])
     most = _canal.fit_default_most_runs if most_runs is None else int(most_runs)
-    # canal-sweep fit's --most-runs takes 3 to 10000; its search takes any count.
-    if not FEWEST_RUNS <= most <= MOST_RUNS:
-        raise ValueError(f"most_runs {most}: not in {FEWEST_RUNS} to {MOST_RUNS}")
+    # The bounds of canal-sweep fit's --most-runs; its search takes any count.
+    if not _canal.fit_fewest_runs <= most <= _canal.fit_most_runs:
+        raise ValueError(f"most_runs {most}: not in {_canal.fit_fewest_runs} to {_canal.fit_most_runs}")
     with tempfile.TemporaryDirectory(prefix="canal-fit.") as scratch:
         if isinstance(observed, pandas.DataFrame):
             path = os.path.join(scratch, "observed.csv")
@@ -50,3 +49,9 @@ def fit(case, observed, station, parameters=None, most_runs=None, workdir=None, 
     best = os.path.join(folder, _canal.fit_best_name)
     table.attrs["best"] = best if workdir is not None and status == 0 else None
     return table
+
+
+# The bounds and defaults told as canal-sweep has them (no docstrings under -OO).
+if fit.__doc__:
+    fit.__doc__ = fit.__doc__.format(default_parameter=_canal.fit_default_parameter, fewest=_canal.fit_fewest_runs,
+                                     most=_canal.fit_most_runs, default_runs=_canal.fit_default_most_runs)

@@ -8,7 +8,7 @@ def plot_report(report, axes=None):
     table, the peak discharge of each marked as the summary finds it."""
     import matplotlib.pyplot as plt
 
-    table = report.table()
+    table = report.table
     summary = report.summary()
     if axes is None:
         figure, axes = plt.subplots(3, 1, sharex=True, figsize=(8, 8))

@@ -1,5 +1,6 @@
 """canal.Report: a results report read by canal-results' report library."""
 
+import functools
 import io
 import os
 import tempfile
@@ -33,7 +34,6 @@ class Report:
     def __init__(self, path, described=None):
         self.path = os.fspath(path)
         self._described = described if described is not None else _canal.read_report(self.path)
-        self._table = None
 
     @property
     def header(self):
@@ -62,12 +62,12 @@ class Report:
         """The flood volume at the last station over that at the first, None when unknown."""
         return self._described.get("outflow_share")
 
+    @functools.cached_property
     def table(self):
         """The rows as ``canal-results csv`` gives them: time_s, station, node, x_m, Q_m3s,
-        H_m, U_ms; NaN where the report shows asterisks."""
-        if self._table is None:
-            self._table = _table(self.path)
-        return self._table.copy()
+        H_m, U_ms; NaN where the report shows asterisks. Read from the report when first
+        asked for, then kept: the same DataFrame each time."""
+        return _table(self.path)
 
     def summary(self):
         """The summary figures, one row per station, with summary.csv's columns;

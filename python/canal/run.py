@@ -50,7 +50,6 @@ class Run(Report):
         else:
             self.path = self.files["results"]
             self._described = described
-            self._table = None
 
     def errors(self):
         """What canal wrote on its standard error."""

@@ -35,7 +35,7 @@ def sweep(case, jobs=None, executor=None, canal=None):
     names = [v.name for v in case.variants()]
     own = executor is None
     if own:
-        executor = concurrent.futures.ProcessPoolExecutor(max_workers=jobs)
+        executor = concurrent.futures.ProcessPoolExecutor(max_workers=_canal.default_jobs() if jobs is None else jobs)
     futures = []
     try:
         futures = [executor.submit(_variant_lines, case, name, given) for name in names]

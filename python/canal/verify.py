@@ -15,8 +15,11 @@ def verify(case, workdir=None, jobs=None, canal=None):
     output), in ``workdir`` (absent or empty) or a temporary folder, and returns
     verify.csv as a DataFrame; ``attrs["converged"]`` tells whether the peak
     discharge converged everywhere (canal-sweep's status 0). Raises ValueError
-    for a folder refused, RuntimeError when the runs could not be made."""
-    jobs = jobs or len(os.sched_getaffinity(0))
+    for a folder refused, RuntimeError when the runs could not be made. ``jobs`` runs
+    at a time, as ``-j`` takes them: by default the cores this process may use."""
+    jobs = _canal.default_jobs() if jobs is None else int(jobs)
+    if not _canal.fewest_jobs <= jobs <= _canal.most_jobs:
+        raise ValueError(f"jobs {jobs}: not in {_canal.fewest_jobs} to {_canal.most_jobs}")
     given = program(canal)
     with tempfile.TemporaryDirectory(prefix="canal-verify.") as scratch:
         folder = os.path.abspath(os.fspath(workdir)) if workdir is not None else os.path.join(scratch, "verify")

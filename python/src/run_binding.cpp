@@ -11,7 +11,9 @@
 #include "python/src/extension.hpp"
 #include "results/report.hpp"
 #include "sweep/canal_process.hpp"
+#include "sweep/cores.hpp"
 #include "sweep/fit.hpp"
+#include "sweep/jobs.hpp"
 #include "sweep/outcome.hpp"
 #include "sweep/plan.hpp"
 #include "sweep/run_files.hpp"
@@ -138,7 +140,13 @@ void bindRun(py::module_& m) {
           py::arg("parameters"), py::arg("most_runs"), py::arg("canal"));
     m.attr("fit_file_name") = std::string(sweep::fitName);
     m.attr("fit_best_name") = std::string(sweep::bestName);
-    m.attr("fit_default_most_runs") = sweep::FitSetup{}.mostRuns;
+    m.attr("fit_default_most_runs") = sweep::defaultFitRuns;
+    m.attr("fit_fewest_runs") = sweep::fewestFitRuns;
+    m.attr("fit_most_runs") = sweep::mostFitRuns;
+    m.attr("fit_default_parameter") = sweep::defaultFitParameter();
+    m.attr("fewest_jobs") = sweep::fewestJobs;
+    m.attr("most_jobs") = sweep::mostJobs;
+    m.def("default_jobs", &sweep::coreCount, "The runs at a time when none is said: the cores this process may use");
     m.def("run_variant", &runVariant, py::arg("case"), py::arg("variant"), py::arg("canal"), py::arg("parent"),
           py::arg("leaf"));
     py::dict names;

@@ -22,7 +22,7 @@ assert canal.__file__.startswith(venv + os.sep), canal.__file__
 with canal.run(canal.Case.load(os.path.join(os.environ["CANAL_EXAMPLES"], "trapezoid.toml"))) as run:
     assert run.canal == os.path.join(os.path.dirname(canal.__file__), "bin", "canal"), run.canal
     assert (run.status, run.ending, run.stable) == (0, "normal end", True), (run.status, run.ending)
-    assert len(run.table()) == 3 * 61, len(run.table())
+    assert len(run.table) == 3 * 61, len(run.table)
     assert list(run.summary()["station"]) == [1, 2, 3]
 print(f"canal {canal.__version__} from {os.path.dirname(canal.__file__)}: {run.ending}")
 """

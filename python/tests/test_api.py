@@ -143,6 +143,21 @@ class Answers(TempFolder):
         self.assertEqual(case.answers(first), self.sweep_answers(path, first))
         self.assertEqual(case.answers(first, canal=CANAL), self.sweep_answers(path, first))
 
+    def test_auto_step_is_found_by_trial_runs_as_canal_sweep_finds_it(self):
+        tables = changed(lambda t: t["time"].update(step="auto"))
+        path = os.path.join(self.dir, "auto.toml")
+        with open(path, "w") as f:
+            f.write(toml_text(tables))
+        answers = canal.Case(tables).answers()
+        self.assertEqual(answers, self.sweep_answers(path))
+        step = answers.split("\n")[11]  # after the space step's "N" and its 20 reaches
+        self.assertGreater(float(step), 0.0)
+        self.assertLess(float(step), 6.427)  # below DTMAX, where the flood stops canal
+        with canal.run(canal.Case(tables), canal=CANAL) as run:
+            self.assertEqual((run.status, run.ending, run.stable), (0, "normal end", True))
+            with open(run.files["answers"]) as f:
+                self.assertEqual(f.read(), answers)
+
 
 @unittest.skipUnless(RESULTS, "canal-results is not built")
 class TrapezoidRun(TempFolder):
@@ -172,7 +187,7 @@ class TrapezoidRun(TempFolder):
     def test_table_is_canal_results_csv(self):
         theirs = pandas.read_csv(io.StringIO(self.results("csv")), dtype=canal.report.TABLE_TYPES,
                                  float_precision="round_trip")
-        ours = self.trapezoid.table()
+        ours = self.trapezoid.table
         self.assertEqual(list(ours.columns), ["time_s", "station", "node", "x_m", "Q_m3s", "H_m", "U_ms"])
         self.assertEqual(len(ours), 3 * 61)
         pandas.testing.assert_frame_equal(ours, theirs, check_exact=True)
@@ -212,7 +227,7 @@ class TrapezoidRun(TempFolder):
         figures = ["peak_Q_m3s", "peak_time_s", "largest_H_m", "flood_volume_m3", "oscillation", "stability"]
         pandas.testing.assert_frame_equal(alone.summary()[figures], self.trapezoid.summary()[figures])
         self.assertEqual((alone.end, alone.stable), ("normal end", True))
-        pandas.testing.assert_frame_equal(alone.table(), self.trapezoid.table())
+        pandas.testing.assert_frame_equal(alone.table, self.trapezoid.table)
 
     def test_plot_draws_a_line_per_station_in_three_panels(self):
         import matplotlib
@@ -223,14 +238,14 @@ class TrapezoidRun(TempFolder):
         for ax in figure.axes:
             self.assertGreaterEqual(len(ax.lines), 3)
         x, y = figure.axes[0].lines[0].get_data()
-        self.assertEqual(list(y), list(self.trapezoid.table().query("station == 1")["Q_m3s"]))
+        self.assertEqual(list(y), list(self.trapezoid.table.query("station == 1")["Q_m3s"]))
 
 
 class OtherEndings(TempFolder):
     def test_a_stopped_run_is_a_result(self):
         with canal.run(canal.Case.load(os.path.join(EXAMPLES, "courant.toml"))) as run:
             self.assertEqual((run.status, run.ending, run.normal), (2, "Courant stop", False))
-            self.assertGreater(len(run.table()), 0)
+            self.assertGreater(len(run.table), 0)
 
     def test_an_unstable_run_tells_it(self):
         with canal.run(canal.Case.load(os.path.join(EXAMPLES, "unstable.toml"))) as run:

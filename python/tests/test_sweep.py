@@ -110,6 +110,10 @@ class Verify(InFolder):
         self.assertEqual(ours.attrs["converged"], done.returncode == 0)
         with self.assertRaises(ValueError):  # a folder that holds a verify already
             canal.verify(canal.Case.load(path), workdir=os.path.join(self.dir, "ours"), jobs=2)
+        for jobs in (0, 4097):  # the range -j takes
+            with self.assertRaises(ValueError):
+                canal.verify(canal.Case.load(path), workdir=os.path.join(self.dir, f"jobs{jobs}"), jobs=jobs)
+            self.assertFalse(os.path.exists(os.path.join(self.dir, f"jobs{jobs}")))
 
 
 class Fit(InFolder):
@@ -121,7 +125,7 @@ class Fit(InFolder):
                   "time": {"step": 2, "duration": 3600},
                   "output": {"stations": [1, 11, 21], "every": 30, "results": "trapezoid-results.txt"}}
         with canal.run(canal.Case(tables)) as observed:
-            rows = observed.table().query("node == 11")[["time_s", "Q_m3s"]]
+            rows = observed.table.query("node == 11")[["time_s", "Q_m3s"]]
         hydrograph = os.path.join(self.dir, "observed.csv")
         rows.to_csv(hydrograph, index=False)
         path = os.path.join(EXAMPLES, "trapezoid.toml")
