@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <thread>
 #include <tuple>
 
@@ -97,7 +96,6 @@ bool Trials::run(const std::vector<TrialRun>& runs, unsigned parallel, std::stri
     for (const TrialRun& a : runs)
         if (!trials_[a].done && std::none_of(todo.begin(), todo.end(), [&](const auto& t) { return t.second == a; }))
             todo.emplace_back(++count_, a);
-    std::mutex mutex;
     bool ok = true;
     for (std::size_t begin = 0; begin < todo.size() && ok; begin += parallel) {
         if (stopped(watch_)) {

@@ -254,13 +254,22 @@ TEST(SweepAutoStep, ShippedExamplesEndNormallyStableAndConfirmed) {
     std::printf("shipped examples, %s\n", trialFigures(trials).c_str());
 }
 
+// The table's first channels under the sanitizers, where each run is many
+// times slower; the same 200 elsewhere.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int randomChannels = 30;
+#else
+constexpr int randomChannels = 200;
+#endif
+
 TEST(SweepAutoStep, RandomChannelsAndFloodsEndNormallyStableAndConfirmed) {
     std::mt19937 random(27);
     std::vector<std::pair<std::string, std::string>> cases;
     for (int i = 0; i < 200; ++i) cases.emplace_back("random channel " + std::to_string(i), randomCase(random, i));
+    cases.resize(randomChannels);
     std::vector<int> trials;
     expectChosen(cases, trials);
-    std::printf("200 random channels, %s\n", trialFigures(trials).c_str());
+    std::printf("%d random channels, %s\n", randomChannels, trialFigures(trials).c_str());
 }
 
 }  // namespace

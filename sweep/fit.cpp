@@ -17,6 +17,7 @@
 
 #include "dialogue/acceptance.hpp"
 #include "results/report.hpp"
+#include "sweep/auto_step.hpp"
 #include "sweep/bounded_search.hpp"
 #include "sweep/canal_reading.hpp"
 #include "sweep/case_values.hpp"
@@ -219,14 +220,49 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
     std::string csv = header;
 
     auto runName = [](std::size_t i) { return format("%03.0f", static_cast<double>(i + 1)); };
-    const SearchFunction evaluate = [&](const std::vector<double>& values) -> std::optional<double> {
-        const std::size_t i = evaluations.size();
-        Evaluation e;
-        e.values = values;
+    auto caseAt = [&](const std::vector<double>& values) {
         Case c = trialBase;
         for (std::size_t k = 0; k < parameters.size(); ++k)
             *numberField(c, parameters[k].name) = Number{values[k], numberText(values[k], false)};
         if (!held.empty()) resolveNormalDepth(c);
+        return c;
+    };
+
+    // An "auto" step is chosen once, by trial runs at the starting values,
+    // so that every run of the search has the same step (a step that
+    // changed from run to run would move the objective by itself); again
+    // for the values of a run that stops or is unstable with it, which then
+    // runs again with the new step.
+    std::string step;
+    std::vector<std::string> stepChoices;  // said in the output
+    Folder trials;
+    auto chooseStep = [&](const Case& c, const std::string& why) {
+        std::string reason;
+        if (trials.descriptor() < 0 &&
+            (!dir.makeFolder(fitStepTrialsName) || !dir.openFolder(fitStepTrialsName, trials, reason))) {
+            failed = exitFailure;
+            reportError(reason.empty() ? systemError(dir.pathOf(fitStepTrialsName)) : reason);
+            throw SearchStopped{};
+        }
+        AutoStep choice;
+        if (!chooseAutoStep(setup.canal, trials, c, autoStepParallel(), nullptr, choice, reason)) {
+            failed = exitFailure;
+            reportError(file.path + ": time.step: " + reason);
+            throw SearchStopped{};
+        }
+        if (!choice.found) reportWarning(unconfirmedStepWarning(choice));
+        stepChoices.push_back(choice.answer + " s " + why + ": " + std::to_string(choice.trials) + " trial runs" +
+                              (choice.found ? ", the peaks at half of it within " +
+                                                  common::fixed(choice.halfDifferencePct, 2) + " %"
+                                            : ", none confirmed"));
+        step = choice.answer;
+    };
+
+    const SearchFunction evaluate = [&](const std::vector<double>& values) -> std::optional<double> {
+        const std::size_t i = evaluations.size();
+        Evaluation e;
+        e.values = values;
+        Case c = caseAt(values);
         e.hn = c.hn.text;
         std::string key, reason;
         if (!checkCase(c, key, reason)) {
@@ -235,23 +271,41 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
             RunSetup run;
             run.canal = setup.canal;
             run.dir = setup.dir + "/" + std::string(fitRunsName) + "/" + runName(i);
-            run.cases = {c};
             std::vector<double> wall(1, 0.0);
             run.wallTimes = &wall;
-            const int status = runSweep(file, variants, run);
-            if (status != exitSuccess && status != exitSomeFailed) {
-                failed = status;
-                throw SearchStopped{};
+            VariantOutcome outcome;
+            Folder runs;
+            for (bool again = false;; again = true) {
+                run.cases = {base.step.automatic ? withChosenStep(c, step) : c};
+                const int status = runSweep(file, variants, run);
+                if (status != exitSuccess && status != exitSomeFailed) {
+                    failed = status;
+                    throw SearchStopped{};
+                }
+                std::string why;
+                if (!runs.open(run.dir, why)) {
+                    failed = exitFailure;
+                    reportError(why);
+                    throw SearchStopped{};
+                }
+                outcome = readOutcome(runs, variants.front().name, c.results);
+                if (outcome.normal || !base.step.automatic || again) break;
+                const std::string before = step;
+                chooseStep(c, "from run " + runName(i) + " on, chosen again for its values (" + outcome.ending +
+                                  " at " + before + " s)");
+                if (step == before) break;
+                // The run made with the step before is kept beside the new one.
+                Folder folder;
+                const std::string aside = runName(i) + "-at-" + before + "s";
+                if (!dir.openFolder(fitRunsName, folder, why) ||
+                    ::renameat(folder.descriptor(), runName(i).c_str(), folder.descriptor(), aside.c_str()) != 0) {
+                    failed = exitFailure;
+                    reportError(why.empty() ? systemError(folder.pathOf(aside)) : why);
+                    throw SearchStopped{};
+                }
             }
             if (oneRun.empty()) oneRun = wall;
-            Folder runs;
             std::string why;
-            if (!runs.open(run.dir, why)) {
-                failed = exitFailure;
-                reportError(why);
-                throw SearchStopped{};
-            }
-            const VariantOutcome outcome = readOutcome(runs, variants.front().name, c.results);
             ObservedHydrograph rows;
             HydrographAgreement a;
             e.ending = outcome.ending;
@@ -300,6 +354,15 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
 
     SearchSettings settings;
     settings.mostEvaluations = setup.mostRuns;
+    if (base.step.automatic) {
+        std::vector<double> start;
+        for (const SearchParameter& p : parameters) start.push_back(p.start);
+        try {
+            chooseStep(caseAt(start), "chosen at the starting values");
+        } catch (const SearchStopped&) {
+            return failed;
+        }
+    }
     std::optional<QuietSweeps> quiet(std::in_place);  // each run is told by its one line
     SearchResult result;
     {
@@ -315,6 +378,11 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
         held.takePending();
     }
     quiet.reset();
+    std::string unused;
+    if (trials.descriptor() >= 0 && !dir.removeFolder(fitStepTrialsName, unused)) {
+        reportError(unused);
+        failed = exitFailure;
+    }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (failed != exitSuccess) {
         reportError("fit stopped after " + std::to_string(evaluations.size()) + " runs; those made are in " +
@@ -325,7 +393,12 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
     std::string out = "fit of " + file.path + " to " + common::printable(setup.observed) + " at node " +
                       std::to_string(setup.station) + ": " + std::to_string(observed.time.size()) +
                       " observed points, the objective 1 - NSE\n";
-    out += "the case's own time step and rows (fit chooses neither again)\n";
+    if (!base.step.automatic) {
+        out += "the case's own time step and rows (fit chooses neither again)\n";
+    } else {
+        out += "the case's own rows (fit does not choose them again)\nthe time step \"auto\": " + stepChoices.front() + "\n";
+        for (std::size_t k = 1; k < stepChoices.size(); ++k) out += "the time step " + stepChoices[k] + "\n";
+    }
     if (!held.empty()) out += held + "\n";
     if (!best) {
         out += "no run gave a fit: every one is in " + dir.pathOf(fitName) + "\n";

@@ -30,6 +30,7 @@ struct FitSetup {
 inline constexpr std::string_view fitName = "fit.csv";
 inline constexpr std::string_view bestName = "best";
 inline constexpr std::string_view fitRunsName = "runs";
+inline constexpr std::string_view fitStepTrialsName = "step-trials";  // the trial runs of an "auto" step
 inline constexpr std::string_view fitPictureName = "fit.png";  // drawn by canal-results
 /// Fits the case: runs in DIR/runs/NNN, every evaluation in DIR/fit.csv,
 /// the best run's folder moved to DIR/best, the outcome on standard output.

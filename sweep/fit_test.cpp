@@ -147,6 +147,42 @@ TEST(SweepFit, RoughnessAndPeakTogetherFromANoiseFreeHydrograph) {
     EXPECT_NEAR(bestValue(r.out, "peak"), 30.0, 30.0 * 0.01) << r.out;
 }
 
+// With step = "auto" the step is chosen once, at the starting values, and
+// again only for a run that stops or is unstable with it: every run of the
+// search has a step the output says, and the trials are gone. The observed
+// times are the truth's rows, every 60 s.
+TEST(SweepFit, AnAutoStepIsChosenOnceForEveryRun) {
+    TempDir dir;
+    const std::string observed = observedFromCanal(dir, channelCase("0.031", "30"), 0.0);
+    std::string text = channelCase("0.025", "30");
+    text.replace(text.find("step = 2\n"), 9, "step = \"auto\"\n");
+    text.replace(text.find("every = 30\n"), 11, "interval = 60\n");  // rows at the observed times whatever the step
+    writeFile(dir.file("case.toml"), text);
+    const auto r = fit(dir.file("case.toml"), observed, "21", dir.file("out"));
+    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_NEAR(bestValue(r.out, "n"), 0.031, 0.031 * 0.02) << r.out;
+    // The steps said: the first, and one for each run that stopped or was
+    // unstable with the step before (its run then made again).
+    std::vector<std::string> steps;
+    const std::regex said("\nthe time step (\"auto\": )?([0-9.]+) s (chosen at the starting values|from run )");
+    for (std::sregex_iterator m(r.out.begin(), r.out.end(), said), end; m != end; ++m) steps.push_back((*m)[2]);
+    ASSERT_FALSE(steps.empty()) << r.out;
+    EXPECT_NE(r.out.find("\nthe time step \"auto\": " + steps.front() + " s chosen at the starting values: "),
+              std::string::npos)
+        << r.out;
+    std::size_t runs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("out/runs"))) {
+        if (!std::filesystem::exists(entry.path() / "case")) continue;  // the best, moved to best/
+        const std::vector<std::string> answers = linesOf(readFile(entry.path().string() + "/case/answers.txt"));
+        ASSERT_GT(answers.size(), 11u) << entry.path();
+        // The step, after "N" and the 20 reaches.
+        EXPECT_NE(std::find(steps.begin(), steps.end(), answers[11]), steps.end()) << entry.path() << " " << answers[11];
+        ++runs;
+    }
+    EXPECT_GE(runs, 3u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/step-trials")));
+}
+
 // A case that gives hn keeps canal's discharge at that depth for its own n;
 // each trial n runs at the depth of that discharge. A best value on its
 // bound is said.
