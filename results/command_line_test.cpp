@@ -8,17 +8,13 @@
 #include <algorithm>
 #include <map>
 
+#include "results/test_program.hpp"
 #include "results/test_report.hpp"
-#include "tests/util/process.hpp"
 
 namespace canal::results {
 namespace {
 
 using namespace test;
-using canal::test::readFile;
-using canal::test::runExecutable;
-using canal::test::TempDir;
-using canal::test::writeFile;
 
 TEST(CommandLine, HelpAndVersionOnStandardOutput) {
     for (const char* option : {"--help", "-h"}) {

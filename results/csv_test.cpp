@@ -19,10 +19,6 @@ namespace canal::results {
 namespace {
 
 using namespace test;
-using canal::test::readFile;
-using canal::test::runExecutable;
-using canal::test::TempDir;
-using canal::test::writeFile;
 
 using Table = std::vector<std::vector<std::string>>;
 

@@ -25,19 +25,13 @@
 #include <cstring>
 
 #include "common/file_descriptor.hpp"
+#include "results/test_program.hpp"
 #include "results/test_report.hpp"
-#include "tests/util/process.hpp"
 
 namespace canal::results {
 namespace {
 
 using namespace test;
-using canal::test::ChildResult;
-using canal::test::readFile;
-using canal::test::runExecutable;
-using canal::test::runInChild;
-using canal::test::TempDir;
-using canal::test::writeFile;
 
 // How to run canal-results: standard output onto a file, a file-size limit
 // (bytes), environment variables.

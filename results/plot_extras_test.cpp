@@ -17,10 +17,6 @@ namespace canal::results {
 namespace {
 
 using namespace test;
-using canal::test::readFile;
-using canal::test::runExecutable;
-using canal::test::TempDir;
-using canal::test::writeFile;
 
 // The number of polylines in the frame's colour (black) of `points` points.
 int blackLinesOf(const std::string& svg, int points) {

@@ -24,10 +24,6 @@ namespace canal::results {
 namespace {
 
 using namespace test;
-using canal::test::readFile;
-using canal::test::runExecutable;
-using canal::test::TempDir;
-using canal::test::writeFile;
 
 // Parses the SVG as XML (any error of form fails it) and prints, one per
 // line, the labels of the panels found, the number of lines of more than two

@@ -15,10 +15,7 @@
 namespace canal::results {
 namespace {
 
-using canal::test::readFile;
-using canal::test::runExecutable;
-using canal::test::TempDir;
-using test::svgTexts;
+using namespace test;
 
 // Runs canal on `answers` (one a line, the results file's name last) in
 // `dir`; returns the results file.

@@ -6,15 +6,13 @@
 #include <memory>
 
 #include "results/report.hpp"
+#include "results/test_program.hpp"
 #include "results/test_report.hpp"
-#include "tests/util/process.hpp"
 
 namespace canal::results {
 namespace {
 
 using namespace test;
-using canal::test::TempDir;
-using canal::test::writeFile;
 
 // What reading a whole report gives.
 struct ReadBack {

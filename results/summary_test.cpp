@@ -8,15 +8,13 @@
 #include <sstream>
 
 #include "results/summary_text.hpp"
+#include "results/test_program.hpp"
 #include "results/test_report.hpp"
-#include "tests/util/process.hpp"
 
 namespace canal::results {
 namespace {
 
 using namespace test;
-using canal::test::TempDir;
-using canal::test::writeFile;
 
 std::string summarise(const std::string& text) {
     TempDir dir;

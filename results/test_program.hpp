@@ -17,6 +17,15 @@
 
 namespace canal::results::test {
 
+// The process helpers every canal-results test takes: a test names them
+// and the helpers below with one `using namespace test;`.
+using canal::test::ChildResult;
+using canal::test::readFile;
+using canal::test::runExecutable;
+using canal::test::runInChild;
+using canal::test::TempDir;
+using canal::test::writeFile;
+
 /// Runs a program with its output and errors thrown away; returns its exit
 /// status and its largest resident size in kilobytes.
 inline std::pair<int, long> runMeasured(const std::vector<std::string>& args) {

@@ -1,6 +1,7 @@
 #include "solver/march.hpp"
 
 #include "dialogue/results_file.hpp"
+#include "solver/clock.hpp"
 #include "solver/nodes.hpp"
 #include "solver/stops.hpp"
 #include "textio/interrupts.hpp"
@@ -31,14 +32,9 @@ void marchInTime(RunState& state, OutputChannel& results) {
     writeResultsHeader(state, results);
     for (;;) {
         writeResultsRow(state, T, results);
-        // The end test takes the sum before it is rounded: equality goes on.
-        if (double{T} + state.DT > state.TMAX) break;
-        // Far enough into a long run, DT falls below half the spacing of
-        // single-precision times: T would stand still while the end test
-        // keeps going on.
-        const float next = stored(double{T} + state.DT);
-        if (next == T) stopOnTimeStall(results);
-        T = next;
+        const ClockStep step = stepClock(T, state.DT, state.TMAX);
+        if (step == ClockStep::ended) break;
+        if (step == ClockStep::standsStill) stopOnTimeStall(results);
         const float QUP = inflowHydrograph(state.TASC, state.QMAX, state.TDEP, T, state.Qo);
         updateUpstreamNode(state, QUP);
         updateInteriorNodes(state, results, kept);

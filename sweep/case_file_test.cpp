@@ -10,10 +10,7 @@
 namespace canal::sweep {
 namespace {
 
-using canal::test::TempDir;
-using canal::test::writeFile;
-using test::sweep;
-using test::trapezoidCase;
+using namespace test;
 
 // The answers in the order of the dialogue: the channel (B, Z, Jf, n, hn,
 // LT), the hydrograph (t', QMAX, t''), N and the reaches, DT, TMAX, the three

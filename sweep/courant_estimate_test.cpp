@@ -13,9 +13,7 @@
 namespace canal::sweep {
 namespace {
 
-using canal::test::TempDir;
-using canal::test::writeFile;
-using test::sweep;
+using namespace test;
 
 std::string exampleWithStep(const std::string& step) {
     std::string text = canal::test::readFile(std::string(CANAL_SOURCE_DIR) + "/examples/trapezoid.toml");

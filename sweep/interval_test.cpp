@@ -17,11 +17,7 @@
 namespace canal::sweep {
 namespace {
 
-using canal::test::readFile;
-using test::sweep;
-using canal::test::TempDir;
-using test::trapezoidCase;
-using canal::test::writeFile;
+using namespace test;
 
 // The trapezoid (TMAX 3600 s, 20 reaches) with rows every `interval`
 // seconds in place of every 30 steps.

@@ -19,9 +19,7 @@
 namespace canal::sweep {
 namespace {
 
-using canal::test::runExecutable;
-using canal::test::TempDir;
-using canal::test::writeFile;
+using namespace test;
 
 Number number(double v) { return {v, numberText(v, false)}; }
 

@@ -13,10 +13,7 @@
 namespace canal::sweep {
 namespace {
 
-using canal::test::readFile;
-using canal::test::runExecutable;
-using canal::test::TempDir;
-using canal::test::writeFile;
+using namespace test;
 
 TEST(SweepResultsPicture, TheCommandIsQuotedForAShell) {
     EXPECT_EQ(commandLine({"canal-results", "plot", "a b/r.txt", "it's", "x=1:2,y", "tab\there", ""}),

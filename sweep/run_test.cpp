@@ -21,15 +21,7 @@ namespace canal::sweep {
 namespace {
 
 namespace fs = std::filesystem;
-using canal::test::readFile;
-using canal::test::runExecutable;
-using canal::test::TempDir;
-using canal::test::writeFile;
-using test::linesOf;
-using test::peakList;
-using test::smallCase;
-using test::sweep;
-using test::trapezoidCase;
+using namespace test;
 
 // The columns of a CSV line (no quoted cells in these tables).
 std::vector<std::string> cellsOf(const std::string& line) {

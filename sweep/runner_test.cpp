@@ -25,11 +25,7 @@ namespace canal::sweep {
 namespace {
 
 namespace fs = std::filesystem;
-using canal::test::readFile;
-using canal::test::TempDir;
-using canal::test::writeFile;
-using test::peakList;
-using test::smallCase;
+using namespace test;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto bound = std::chrono::seconds(60);  // for what takes well under a second on a quiet machine

@@ -14,13 +14,7 @@ namespace canal::sweep {
 namespace {
 
 namespace fs = std::filesystem;
-using canal::test::readFile;
-using canal::test::runExecutable;
-using canal::test::TempDir;
-using canal::test::writeFile;
-using test::linesOf;
-using test::smallCase;
-using test::sweep;
+using namespace test;
 
 // A finished sweep of three variants in DIR/out, its table removed, and a
 // victim folder outside it with a precious file of each name.

@@ -10,6 +10,13 @@
 
 namespace canal::sweep::test {
 
+// The process helpers every sweep test takes: a test names them and the
+// helpers below with one `using namespace test;`.
+using canal::test::readFile;
+using canal::test::runExecutable;
+using canal::test::TempDir;
+using canal::test::writeFile;
+
 /// The trapezoid example (2 km, 20 reaches) as a case file; `time` and
 /// `extra` replace the [time] table and append tables.
 inline std::string trapezoidCase(const std::string& time = "step = 2\nduration = 3600\n",

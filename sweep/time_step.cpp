@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "dialogue/acceptance.hpp"
+#include "solver/clock.hpp"
 #include "sweep/canal_reading.hpp"
 #include "textio/fields.hpp"
 
@@ -108,15 +109,12 @@ void lowerToInterval(double interval, double seconds, double duration, std::stri
 }
 
 bool rowsOnMultiples(float DT, std::int32_t FREQ, float TMAX) {
-    // canal's clock: the sum rounded to single precision at each step, the
-    // end test on the sum before it is rounded.
+    // canal's own clock; on a clock that stands still canal stops, with no
+    // row after it.
     float T = 0.0f;
     for (std::int64_t n = 0;; ++n) {
         if ((rowStepNumber(T, DT) % FREQ == 0) != (n % FREQ == 0)) return false;
-        if (double{T} + DT > TMAX) return true;
-        const float next = static_cast<float>(double{T} + DT);
-        if (next == T) return true;  // canal stops on a clock that stands still
-        T = next;
+        if (stepClock(T, DT, TMAX) != ClockStep::advanced) return true;
     }
 }
 

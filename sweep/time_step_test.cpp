@@ -14,8 +14,7 @@
 namespace canal::sweep {
 namespace {
 
-using canal::test::runExecutable;
-using canal::test::TempDir;
+using namespace test;
 
 Number number(double v) { return {v, numberText(v, v == std::floor(v))}; }
 

@@ -16,10 +16,7 @@
 namespace canal::sweep {
 namespace {
 
-using canal::test::readFile;
-using canal::test::runExecutable;
-using canal::test::TempDir;
-using canal::test::writeFile;
+using namespace test;
 
 // The trapezoid case (DT = 2 s, TMAX = 3600 s: 1800 steps; 20 reaches) with
 // lines replaced: {"peak = 30", "peak = -30"}.

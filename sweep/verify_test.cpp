@@ -13,11 +13,7 @@
 namespace canal::sweep {
 namespace {
 
-using canal::test::readFile;
-using canal::test::runExecutable;
-using canal::test::TempDir;
-using canal::test::writeFile;
-using test::linesOf;
+using namespace test;
 
 canal::test::ChildResult verify(const std::string& casePath, const std::string& dir, bool resume = false) {
     std::vector<std::string> args = {CANAL_SWEEP_EXE, "verify", casePath, "-j", "2", "-o", dir, "--canal", CANAL_EXE};

@@ -3,7 +3,7 @@
 // the trapezoid example typed at the terminal, a Courant stop, an answers
 // file replayed as piped input, the unstable example with the report
 // library's summary and warning, a case file's runs piped as canal-sweep
-// gives them, the 200000-step run to its end and again
+// gives them (and the cases left to canal-sweep refused), the 200000-step run to its end and again
 // cut by Ctrl+C, Ctrl+C and Ctrl+D at the first question, names of the
 // results file that are no file of the run's own, the hydrographs drawn. Screenshots of the page are left in
 // SHOTS for a person to look at.
@@ -234,14 +234,30 @@ async function main() {
     await page.waitForFunction(() => window.canalPage.caseError, { timeout: 30000 });
     const caseError = await page.evaluate(() => window.canalPage.caseError);
     check(caseError === 'broken.toml: channel.B: expected a number, found a string', `a file that holds no case: ${caseError}`);
-    // A case that gives Q0 in place of hn: its depth is canal-sweep's to find.
-    const trapezoidCase = fs.readFileSync(answersOf('examples/trapezoid.toml'), 'latin1').split('\n');
-    const withQ0 = answersFile('q0.toml', trapezoidCase.map((l) => (/^hn\s*=/.test(l) ? 'Q0 = 5.5' : l)).slice(0, -1));
+    // What canal-sweep finds by its own means is refused, each with its key:
+    // the depth of a Q0 given in place of hn, a step found by trial runs.
+    const trapezoidCase = fs.readFileSync(answersOf('examples/trapezoid.toml'), 'latin1').split('\n').slice(0, -1);
+    const replaced = (key, line) => trapezoidCase.map((l) => (new RegExp(`^${key}\\s*=`).test(l) ? line : l));
+    const refusals = [
+      ['a case that gives Q0', 'q0.toml', replaced('hn', 'Q0 = 5.5'), /^q0\.toml: channel\.Q0: not in the page/],
+      ['a case whose step is "auto"', 'auto.toml', replaced('step', 'step = "auto"'),
+        /^auto\.toml: time\.step: "auto" is not in the page/],
+    ];
+    for (const [what, name, lines, refusal] of refusals) {
+      await fresh();
+      await (await page.$('#case-file')).uploadFile(answersFile(name, lines));
+      await page.waitForFunction(() => window.canalPage.caseError || window.canalPage.caseRuns, { timeout: 30000 });
+      const refused = await page.evaluate(() => ({ error: window.canalPage.caseError, runs: window.canalPage.caseRuns }));
+      check(refusal.test(refused.error || '') && refused.runs === undefined, `${what}: ${JSON.stringify(refused)}`);
+    }
+    // An "auto" step that a [sweep] of steps replaces in every run is no
+    // trial run: the runs are offered.
     await fresh();
-    await (await page.$('#case-file')).uploadFile(withQ0);
-    await page.waitForFunction(() => window.canalPage.caseError, { timeout: 30000 });
-    const q0Error = await page.evaluate(() => window.canalPage.caseError);
-    check(/^q0\.toml: channel\.Q0: not in the page/.test(q0Error), `a case that gives Q0: ${q0Error}`);
+    await (await page.$('#case-file')).uploadFile(
+      answersFile('auto-swept.toml', replaced('step', 'step = "auto"').concat(['[sweep]', 'step = [2, 3]'])));
+    await page.waitForFunction(() => window.canalPage.caseError || window.canalPage.caseRuns, { timeout: 30000 });
+    const swept = await page.evaluate(() => ({ error: window.canalPage.caseError, runs: window.canalPage.caseRuns }));
+    check(JSON.stringify(swept) === JSON.stringify({ runs: ['step-2', 'step-3'] }), `"auto" swept over: ${JSON.stringify(swept)}`);
 
     // The 200000-step run, to its end, timed from the last answer.
     const long = answersOf('web/tests/long_run.txt');
