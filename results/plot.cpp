@@ -11,6 +11,7 @@
 #include "common/text.hpp"
 #include "results/output.hpp"
 #include "results/plot_heading.hpp"
+#include "results/plot_legend.hpp"
 #include "results/summary_text.hpp"
 
 namespace canal::results {
@@ -202,39 +203,27 @@ struct LegendEntry {
 // A legend of entries in rows of `columns`, in the viewport given: each
 // column as wide as its longest entry needs, the room left shared among
 // them, and the text made smaller where the entries would not fit otherwise.
-void drawLegend(plstream& pls, const std::vector<LegendEntry>& entries, int columns, double left, double right,
+void drawLegend(plstream& pls, std::vector<LegendEntry> entries, int columns, double left, double right,
                 double bottom, double top) {
     pls.vpor(left, right, bottom, top);
     pls.wind(0, 1, 0, 1);
     pls.col0(frameColour);
     pls.box("bc", 0, 0, "bc", 0, 0);
     const int rows = (static_cast<int>(entries.size()) + columns - 1) / columns;
-    // PLplot gives no width of a text: its characters average about 0.65 of
-    // their height. The box's width in mm gives them in its units.
+    // PLplot gives no width of a text: its small letters average about 0.65
+    // of their height, the others as drawnWidth weighs them; a tenth more
+    // keeps the estimate's error inside the box.
     PLFLT xMin, xMax, yMin, yMax, pageXMin, pageXMax, pageYMin, pageYMax, charDefault, charHeight;
     pls.gvpd(xMin, xMax, yMin, yMax);
     pls.gspa(pageXMin, pageXMax, pageYMin, pageYMax);
     pls.gchr(charDefault, charHeight);
-    const double boxMm = (xMax - xMin) * (pageXMax - pageXMin);
-    const double lineRoom = 0.05, margin = 0.012;  // the coloured line and the gaps beside it
-    std::vector<double> width(static_cast<std::size_t>(columns), 0.0);
-    double scale = 1.0;
-    for (int pass = 0; pass < 2; ++pass) {
-        double total = 0;
-        for (int column = 0; column < columns; ++column) {
-            std::size_t longest = 0;
-            for (std::size_t i = static_cast<std::size_t>(column); i < entries.size(); i += static_cast<std::size_t>(columns))
-                longest = std::max(longest, entries[i].text.size());
-            width[static_cast<std::size_t>(column)] =
-                lineRoom + 0.65 * charHeight * scale * static_cast<double>(longest) / boxMm + margin;
-            total += width[static_cast<std::size_t>(column)];
-        }
-        if (total <= 1.0) {
-            for (double& w : width) w += (1.0 - total) / columns;
-            break;
-        }
-        scale = 0.98 / total;  // too wide: smaller text, measured again
-    }
+    std::vector<std::string> texts;
+    for (const LegendEntry& e : entries) texts.push_back(e.text);
+    const LegendLayout layout =
+        layOutLegend(texts, columns, 1.1 * 0.65 * charHeight / ((xMax - xMin) * (pageXMax - pageXMin)));
+    const double scale = layout.scale, margin = legendMargin;
+    const std::vector<double>& width = layout.widths;
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i].text = layout.texts[i];
     if (scale < 1.0) pls.schr(0, legendSize * sizeScale * scale);
     double x = 0;
     for (int column = 0; column < columns; ++column) {
@@ -359,9 +348,9 @@ void drawEndMarks(plstream& pls, const std::vector<std::unique_ptr<PlotReport>>&
         pls.gchr(charDefault, charHeight);
         const double perMmX = (a.tHigh - a.tLow) / ((xMax - xMin) * (pageXMax - pageXMin));
         const double perMmY = (yHigh - yLow) / ((yMax - yMin) * (pageYMax - pageYMin));
-        // PLplot gives no width of a text: its characters average about 0.65
-        // of their height.
-        const double width = 0.65 * charHeight * static_cast<double>(text.size()) * perMmX;
+        // PLplot gives no width of a text: its small letters average about
+        // 0.65 of their height, the others as drawnWidth weighs them.
+        const double width = 0.65 * charHeight * drawnWidth(text) * perMmX;
         const double height = 1.8 * charHeight * perMmY;
         // On the side of the line with room.
         const bool right = x[0] - a.tLow < (a.tHigh - a.tLow) / 2;

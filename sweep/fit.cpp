@@ -385,7 +385,8 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (failed != exitSuccess) {
-        reportError("fit stopped after " + std::to_string(evaluations.size()) + " runs; those made are in " +
+        reportError("fit stopped after " + std::to_string(evaluations.size()) +
+                    (evaluations.size() == 1 ? " run" : " runs") + "; those made are in " +
                     dir.pathOf(fitName));
         return failed;
     }
