@@ -226,7 +226,7 @@ TEST(SweepFit, AnInterruptionStopsTheSearch) {
     ASSERT_EQ(told.size(), 3u) << r.err;
     EXPECT_TRUE(told[0].starts_with("run 001: n = 0.025, hn = ") && told[0].ends_with(", normal end")) << told[0];
     EXPECT_EQ(told[1], "canal-sweep: interrupted");
-    EXPECT_EQ(told[2], "canal-sweep: fit stopped after 1 runs; those made are in " + dir.file("out/fit.csv"));
+    EXPECT_EQ(told[2], "canal-sweep: fit stopped after 1 run; those made are in " + dir.file("out/fit.csv"));
     EXPECT_EQ(test::linesOf(readFile(dir.file("out/fit.csv"))).size(), 2u);
     EXPECT_TRUE(r.out.empty()) << r.out;
 }
