@@ -22,6 +22,11 @@ std::string Progress::finished(const std::string& name, const std::string& endin
     return std::to_string(done_) + "/" + std::to_string(total_) + " " + name + ": " + ending + "\n";
 }
 
+std::string Progress::choosing(int change) {
+    choosing_ = change > 0 ? choosing_ + 1 : choosing_ - (choosing_ > 0);
+    return terminal_ ? draw(true) : std::string();
+}
+
 std::string Progress::draw(bool force) {
     auto now = std::chrono::steady_clock::now();
     if (!force && drawn_ && now - lastDraw_ < redrawEvery) return {};
@@ -31,6 +36,7 @@ std::string Progress::draw(bool force) {
     std::string line = "\r[" + std::string(filled, '#') + std::string(barWidth - filled, '.') + "] " +
                        std::to_string(done_) + "/" + std::to_string(total_) + " variants";
     if (notNormal_ > 0) line += ", " + std::to_string(notNormal_) + " not normal";
+    if (choosing_ > 0) line += ", " + std::to_string(choosing_) + " choosing the step by trial runs";
     line += "\x1b[K";  // clears what a longer line left
     return line;
 }

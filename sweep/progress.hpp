@@ -18,13 +18,17 @@ public:
     std::string opening();
     /// A variant has finished with `ending`: what to show now (may be nothing).
     std::string finished(const std::string& name, const std::string& ending, bool normal);
+    /// A variant starts (`+1`) or ends (`-1`) the trial runs of its "auto"
+    /// step: the bar says how many choose theirs (nothing on a plain output,
+    /// whose lines are the finished variants).
+    std::string choosing(int change);
     /// What ends the bar's line (nothing on a plain output).
     std::string closing();
 
 private:
     std::string draw(bool force);
     bool terminal_;
-    std::size_t total_, done_, notNormal_ = 0;
+    std::size_t total_, done_, notNormal_ = 0, choosing_ = 0;
     std::chrono::steady_clock::time_point lastDraw_{};
     bool drawn_ = false;
 };

@@ -452,6 +452,18 @@ TEST(SweepRun, ProgressBarOnATerminal) {
     auto plain = sweep({"run", dir.file("case.toml"), "-o", dir.file("plain")});
     EXPECT_EQ(linesOf(plain.err).size(), 4u) << plain.err;
     EXPECT_EQ(plain.err.find('\r'), std::string::npos);
+
+    // A variant choosing its "auto" step is said on the bar, and no longer
+    // once it has.
+    writeFile(dir.file("auto.toml"), trapezoidCase("step = \"auto\"\nduration = 3600\n"));
+    canal::test::PtyChild chooser({CANAL_SWEEP_EXE, "run", dir.file("auto.toml"), "-o", dir.file("auto"), "--canal", CANAL_EXE});
+    EXPECT_EQ(chooser.finish().exitStatus, 0) << chooser.transcript();
+    const std::string shown = chooser.transcript();
+    const std::size_t choosing = shown.find("] 0/1 variants, 1 choosing the step by trial runs");
+    EXPECT_NE(choosing, std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r[........................................] 0/1 variants\x1b[K", choosing), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("] 1/1 variants"), std::string::npos) << shown;
 }
 
 TEST(SweepRun, CommandLine) {

@@ -113,10 +113,21 @@ bool Sweep::chooseStep(std::size_t v, const Folder& folder, Case& c) {
         std::lock_guard<std::mutex> lock(mutex_);
         trials_.erase(std::find(trials_.begin(), trials_.end(), pid));
     };
+    auto tell = [this](int change) {
+        std::string shown;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            shown = progress_->choosing(change);
+        }
+        reportProgress(shown);
+    };
+    tell(+1);
     AutoStep choice;
     std::string error;
-    if (!chooseAutoStep(setup_.canal, folder, c, std::clamp(share, 1u, mostParallelTrials), &watch, choice, error))
-        return stopping_ && error.empty() ? false : fail(error);
+    const bool chosen =
+        chooseAutoStep(setup_.canal, folder, c, std::clamp(share, 1u, mostParallelTrials), &watch, choice, error);
+    tell(-1);
+    if (!chosen) return stopping_ && error.empty() ? false : fail(error);
     if (!choice.found) reportWarning(variants_[v].name + ": " + unconfirmedStepWarning(choice));
     if (!folder.writeAside(stepName, stepRecord(choice), error)) return fail(error);
     c = withChosenStep(c, choice.answer);
