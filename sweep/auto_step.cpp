@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <system_error>
 #include <thread>
 #include <tuple>
 
@@ -106,10 +107,23 @@ bool Trials::run(const std::vector<TrialRun>& runs, unsigned parallel, std::stri
         std::vector<Trial> results(end - begin);
         std::vector<std::string> errors(end - begin);
         std::vector<char> done(end - begin, 0);
+        auto one = [&](std::size_t i) {
+            done[i - begin] = runOne(todo[i].first, todo[i].second, results[i - begin], errors[i - begin]);
+        };
         std::vector<std::thread> threads;
-        for (std::size_t i = begin + 1; i < end; ++i)
-            threads.emplace_back([&, i] { done[i - begin] = runOne(todo[i].first, todo[i].second, results[i - begin], errors[i - begin]); });
-        done[0] = runOne(todo[begin].first, todo[begin].second, results[0], errors[0]);
+        std::size_t here = begin;  // those from here on run on this thread, one after another
+        for (std::size_t i = begin + 1; i < end; ++i) {
+            try {
+                threads.emplace_back(one, i);
+            } catch (const std::system_error&) {
+                // The system gives no more threads: the rest run here.
+                here = i;
+                break;
+            }
+        }
+        one(begin);
+        if (here != begin)
+            for (std::size_t i = here; i < end; ++i) one(i);
         for (std::thread& t : threads) t.join();
         for (std::size_t i = begin; i < end; ++i) {
             if (!done[i - begin]) {

@@ -33,8 +33,9 @@ inline constexpr double autoStepAgreementPct = 0.5;
 /// The ladder's steps below the estimate, at most.
 inline constexpr int autoStepRungs = 15;
 
-/// The most trial runs of one choice: each step of the ladder and its half.
-inline constexpr int mostAutoTrials = 2 * autoStepRungs;
+/// The most trial runs of one choice: each step of the ladder and the half
+/// of the last, each with the case's rows and with rows half as often.
+inline constexpr int mostAutoTrials = 2 * (autoStepRungs + 1);
 
 /// The most trial runs made at a time for one choice: the first six steps
 /// of the ladder hold a step and its half.
