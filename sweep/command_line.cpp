@@ -176,7 +176,8 @@ int runCommandLine(int argc, char** argv) {
                            "KEY=LOW:HIGH, a key as [sweep] names it with its bounds (default " +
                                defaultFitParameter() + ")");
     fitCommand->add_option("--most-runs", fit.mostRuns,
-                           "the most canal runs the search makes (default " + std::to_string(defaultFitRuns) + ")")
+                           "the most evaluations of the search, each a canal run but for values asked again (default " +
+                               std::to_string(defaultFitRuns) + ")")
         ->check(CLI::Range(fewestFitRuns, mostFitRuns));
     fitCommand->add_option("-o,--output", dir, "the folder of the runs, fit.csv and best/")->required();
     fitCommand->add_option("--canal", canalGiven, "the canal program (default: beside canal-sweep, else on the PATH)");

@@ -80,6 +80,7 @@ bool parseParameter(const std::string& given, SearchParameter& p, std::string& l
 
 struct Evaluation {
     std::vector<double> values;
+    std::string step;  // an "auto" step as chosen for the run
     std::string hn, ending;
     std::optional<HydrographAgreement> agreement;
 };
@@ -258,7 +259,16 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
         step = choice.answer;
     };
 
+    std::size_t askedAgain = 0;
     const SearchFunction evaluate = [&](const std::vector<double>& values) -> std::optional<double> {
+        // A value the search asks again (near its end it often does) is
+        // answered from the run made for it with the same step: no run.
+        for (const Evaluation& made : evaluations)
+            if (made.values == values && made.step == step) {
+                ++askedAgain;
+                if (!made.agreement) return std::nullopt;
+                return 1.0 - *made.agreement->nse;
+            }
         const std::size_t i = evaluations.size();
         Evaluation e;
         e.values = values;
@@ -333,13 +343,14 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
         }
         csv += line + "\n";
         // One line of progress: the values tried, the objective, how the run ended.
-        std::string step = "run " + runName(i) + ":";
+        std::string told = "run " + runName(i) + ":";
         for (std::size_t k = 0; k < parameters.size(); ++k)
-            step += std::string(k ? ", " : " ") + parameters[k].name + " = " + format("%.5g", values[k]);
-        if (!held.empty()) step += ", hn = " + e.hn + " m";
-        step += ": ";
-        if (e.agreement) step += "1 - NSE = " + format("%.4g", 1.0 - *e.agreement->nse) + ", ";
-        reportStep(step + e.ending);
+            told += std::string(k ? ", " : " ") + parameters[k].name + " = " + format("%.5g", values[k]);
+        if (!held.empty()) told += ", hn = " + e.hn + " m";
+        told += ": ";
+        if (e.agreement) told += "1 - NSE = " + format("%.4g", 1.0 - *e.agreement->nse) + ", ";
+        reportStep(told + e.ending);
+        e.step = step;
         evaluations.push_back(e);
         std::string written;
         if (!dir.writeAside(fitName, csv, written)) {
@@ -448,7 +459,11 @@ int fitCase(const CaseFile& file, const FitSetup& setup) {
     if (notRun > 0)
         out += " (and " + std::to_string(notRun) + " trial values canal would refuse, not run: see fit.csv)";
     if (!oneRun.empty()) out += " (the first alone " + common::fixed(oneRun.front(), 3) + " s)";
-    if (result.exhausted) out += ", ended at the most runs allowed";
+    if (askedAgain > 0)
+        out += ", " + std::to_string(askedAgain) +
+               (askedAgain == 1 ? " value the search asked again, answered from its run"
+                                : " values the search asked again, answered from their runs");
+    if (result.exhausted) out += ", ended at the most evaluations allowed";
     out += "; every run in " + dir.pathOf(fitName) + (best ? ", the best in " + dir.pathOf(bestName) : "") + "\n";
     out += picture;
     if (!common::writeAll(STDOUT_FILENO, out)) {

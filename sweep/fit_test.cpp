@@ -106,6 +106,11 @@ TEST(SweepFit, RoughnessFittedBackFromANoisyHydrograph) {
     EXPECT_EQ(lines[0], "run,n,hn,ending,objective,nse,kge,rmse_m3s,peak_error_pct,peak_time_error_s");
     EXPECT_EQ(lines[1].substr(0, 10), "001,0.025,");
     EXPECT_NE(r.out.find("\n" + std::to_string(lines.size() - 1) + " runs in "), std::string::npos) << r.out;
+    // No value is run twice: one the search asks again is answered from its run.
+    std::vector<std::string> tried;
+    for (std::size_t i = 1; i < lines.size(); ++i) tried.push_back(lines[i].substr(4, lines[i].find(',', 4) - 4));
+    std::sort(tried.begin(), tried.end());
+    EXPECT_EQ(std::adjacent_find(tried.begin(), tried.end()), tried.end()) << readFile(dir.file("out/fit.csv"));
 
     // Standard error: one line per run, in fit.csv's order, with the value
     // tried, the depth found for it, 1 - NSE when there is one, and the

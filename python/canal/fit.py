@@ -17,7 +17,7 @@ def fit(case, observed, station, parameters=None, most_runs=None, workdir=None, 
     each evaluation a canal run.
 
     ``parameters`` are canal-sweep's "KEY=LOW:HIGH" (by default the roughness,
-    {default_parameter}), ``most_runs`` the most runs made ({fewest} to {most},
+    {default_parameter}), ``most_runs`` the most evaluations ({fewest} to {most},
     {default_runs} by default). The runs
     are made in ``workdir`` (absent or empty: it keeps them, fit.csv and the best
     run's folder ``best``) or in a temporary folder. Returns fit.csv as a

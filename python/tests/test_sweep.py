@@ -140,7 +140,11 @@ class Fit(InFolder):
         ours = canal.fit(case, hydrograph, 11, parameters="n=0.02:0.04", most_runs=8,
                          workdir=os.path.join(self.dir, "ours"))
         pandas.testing.assert_frame_equal(ours, theirs, check_exact=True, check_dtype=False)
-        self.assertEqual(len(ours), 8)
+        # At most the evaluations allowed, each value run once (one asked
+        # again is answered from its run).
+        self.assertLessEqual(len(ours), 8)
+        self.assertGreaterEqual(len(ours), 3)
+        self.assertFalse(ours["n"].duplicated().any())
         self.assertTrue(ours.attrs["fitted"])
         self.assertTrue(os.path.isfile(os.path.join(ours.attrs["best"], "trapezoid-results.txt")))
         # The observed hydrograph given as a DataFrame, in a temporary folder.
