@@ -299,24 +299,21 @@ bool parseCaseFile(const std::string& path, std::string text, CaseFile& file, st
             if (!readValue(r, *rule, value, file.base)) return false;
         }
     }
-    // The base flow by its depth or by its discharge, not both.
-    const KeyRule& hn = *findRule("channel", "hn");
-    const KeyRule& Q0 = *findRule("channel", "Q0");
-    const bool hnGiven = isSwept(file, hn) || document["channel"]["hn"];
-    const bool Q0Given = isSwept(file, Q0) || document["channel"]["Q0"];
-    if (hnGiven && Q0Given)
-        return r.fail("channel.Q0", "give hn or Q0, not both (Q0 sets the normal depth hn)");
-    if (!hnGiven && !Q0Given)
-        return r.fail("channel.hn", "missing (normal depth of the base flow, m; or Q0, the base flow, m3/s)");
-    // The rows by steps or by seconds, not both.
-    const KeyRule& every = *findRule("output", "every");
-    const KeyRule& interval = *findRule("output", "interval");
-    const bool everyGiven = isSwept(file, every) || document["output"]["every"];
-    const bool intervalGiven = isSwept(file, interval) || document["output"]["interval"];
-    if (everyGiven && intervalGiven)
-        return r.fail("output.interval", "give every or interval, not both (interval sets FREQ from the step)");
-    if (!everyGiven && !intervalGiven)
-        return r.fail("output.every", "missing (a results row every so many time steps; or interval, in seconds)");
+    // Of a pair of keys that say one thing two ways, one and only one.
+    auto oneOf = [&](std::string_view table, std::string_view first, std::string_view second, const std::string& both,
+                     const std::string& neither) {
+        const bool firstGiven = isSwept(file, *findRule(table, first)) || document[table][first];
+        const bool secondGiven = isSwept(file, *findRule(table, second)) || document[table][second];
+        if (firstGiven && secondGiven) return r.fail(std::string(table) + "." + std::string(second), both);
+        if (!firstGiven && !secondGiven) return r.fail(std::string(table) + "." + std::string(first), neither);
+        return true;
+    };
+    // The base flow by its depth or by its discharge; the rows by steps or by seconds.
+    if (!oneOf("channel", "hn", "Q0", "give hn or Q0, not both (Q0 sets the normal depth hn)",
+               "missing (normal depth of the base flow, m; or Q0, the base flow, m3/s)") ||
+        !oneOf("output", "every", "interval", "give every or interval, not both (interval sets FREQ from the step)",
+               "missing (a results row every so many time steps; or interval, in seconds)"))
+        return false;
     for (const KeyRule& rule : rules) {
         if (!rule.required || isSwept(file, rule)) continue;
         if (!document[rule.table][rule.key])
