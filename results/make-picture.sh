@@ -5,12 +5,7 @@
 # same channel at DT = 0.75 s, examples/stable.txt), each run through canal,
 # then drawn by canal-results.
 # Usage: results/make-picture.sh [BUILD_FOLDER]   (default build/default)
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root="$(pwd)"
-build="$(realpath "${1:-build/default}")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../scripts/picture-work.sh"
 for example in rectangle unstable stable; do
   (cd "$work" && "$build/app/canal" < "$root/examples/$example.txt" > /dev/null)
 done

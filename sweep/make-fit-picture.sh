@@ -4,12 +4,7 @@
 # by canal-sweep, which has canal-results draw it (both copied side by side,
 # as installed). Prints what fit says; then verify of the same case.
 # Usage: sweep/make-fit-picture.sh [BUILD_FOLDER]   (default build/default)
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root="$(pwd)"
-build="$(realpath "${1:-build/default}")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../scripts/picture-work.sh"
 mkdir "$work/bin"
 cp "$build/app/canal" "$build/sweep/canal-sweep" "$build/results/canal-results" "$work/bin/"
 mkdir "$work/examples"

@@ -5,12 +5,7 @@
 # docs/attenuation-roughness.png (examples/attenuation.toml with n swept, as
 # the manual's commands make it). Prints the summary tables they give.
 # Usage: sweep/make-picture.sh [BUILD_FOLDER]   (default build/default)
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root="$(pwd)"
-build="$(realpath "${1:-build/default}")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../scripts/picture-work.sh"
 cd "$work"
 "$build/sweep/canal-sweep" run "$root/examples/roughness.toml" -o roughness --canal "$build/app/canal"
 "$build/results/canal-results" plot roughness/n-*/results.txt -o "$root/docs/sweep-roughness.png"
