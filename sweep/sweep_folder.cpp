@@ -130,6 +130,11 @@ bool checkVariantFolders(const Folder& dir, const std::vector<Variant>& variants
             if ((finished[v] || !toRun) && variant.kind(name) != EntryKind::link) continue;
             if (!isAbsentOr(variant, name, EntryKind::file, error)) return false;
         }
+        // The trial folders an interrupted "auto" step left, which its next
+        // choice removes, are folders where they are.
+        if (finished[v] || !toRun) continue;
+        for (int i = 1; i <= mostTrialFolders; ++i)
+            if (!isAbsentOr(variant, trialFolderName(i), EntryKind::folder, error)) return false;
     }
     return true;
 }

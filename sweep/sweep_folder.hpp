@@ -33,7 +33,8 @@ FolderCheck openSweepFolder(const std::string& dir, Folder& folder, std::string&
 /// which are finished (hold a status.txt): a variant's folder or a file
 /// that canal-sweep or canal reads or writes there (the results file
 /// `resultsName` among them) must not be a link, and in a folder that is to
-/// run again (`toRun` and not finished) each must be a regular file. The
+/// run again (`toRun` and not finished) each must be a regular file, and a
+/// trial folder of an "auto" step (trial-1 to trial-64) a folder. The
 /// sweep's own files are checked the same way. False with one line in
 /// `error` naming the first that is not so.
 bool checkVariantFolders(const Folder& dir, const std::vector<Variant>& variants, const std::string& resultsName,

@@ -54,6 +54,9 @@ TEST(SweepFolder, LinksInsideTheFolderAreRefusedAndNothingIsTouched) {
         {"peak-5/answers.txt.part", true, true},
         {"peak-5/status.txt.part", true, true},
         {"peak-5/status.txt", false, true},
+        {"peak-5/step.txt", true, true},
+        {"peak-5/trial-1", true, false},   // an "auto" step's trial folder: only run touches it
+        {"peak-5/trial-64", true, false},
         {"peak-5/r.txt", false, true},
         {"summary.csv.part", false, true},
         {"summary.csv", false, true},
@@ -64,6 +67,7 @@ TEST(SweepFolder, LinksInsideTheFolderAreRefusedAndNothingIsTouched) {
     };
     for (const auto& link : links) {
         for (const std::string command : {"run", "collect"}) {
+            if (command == "collect" && !link.collectToo) continue;
             TempDir dir;
             finishedSweep(dir);
             const std::string path = dir.file("out/" + link.name);
