@@ -175,6 +175,13 @@ int planSweep(const CaseFile& file, const std::vector<Variant>& variants, const 
             if (scratch.descriptor() >= 0) folder.removeFolder(name, ignored);
         }
     } removal{folder, scratch, scratchName};
+    // The probes' and trials' folder, made when the first needs it.
+    auto openScratch = [&] {
+        if (scratch.descriptor() >= 0) return true;
+        if (folder.makeFolder(scratchName) && folder.openFolder(scratchName, scratch, error)) return true;
+        reportError(error.empty() ? systemError(folder.pathOf(scratchName)) : error);
+        return false;
+    };
     // DTMAX depends on the channel and the grid only: one probe for each.
     std::map<std::string, std::string> stepAnswers;
     std::string jobs;
@@ -189,11 +196,7 @@ int planSweep(const CaseFile& file, const std::vector<Variant>& variants, const 
         std::string step = c.step.text;
         if (c.step.automatic) {
             // Trials of each variant's own: every key changes the step.
-            if (scratch.descriptor() < 0 &&
-                (!folder.makeFolder(scratchName) || !folder.openFolder(scratchName, scratch, error))) {
-                reportError(error.empty() ? systemError(folder.pathOf(scratchName)) : error);
-                return exitFailure;
-            }
+            if (!openScratch()) return exitFailure;
             AutoStep choice;
             if (!chooseAutoStep(canal, scratch, c, autoStepParallel(), nullptr, choice, error)) {
                 reportError(file.path + ": time.step: " + error + (file.sweep.empty() ? "" : " (variant " + v.name + ")"));
@@ -209,11 +212,7 @@ int planSweep(const CaseFile& file, const std::vector<Variant>& variants, const 
             const std::string key = parts.head + "|" + c.step.text;
             auto found = stepAnswers.find(key);
             if (found == stepAnswers.end()) {
-                if (scratch.descriptor() < 0 &&
-                    (!folder.makeFolder(scratchName) || !folder.openFolder(scratchName, scratch, error))) {
-                    reportError(error.empty() ? systemError(folder.pathOf(scratchName)) : error);
-                    return exitFailure;
-                }
+                if (!openScratch()) return exitFailure;
                 double shown = 0.0, seconds = 0.0;
                 if (!probeShownDTMAX(canal, scratch, parts.head, shown, error) ||
                     !relativeStepAnswer(shown, c.step.divisor, parts.interval, parts.duration, step, seconds, error)) {
